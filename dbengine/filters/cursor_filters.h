@@ -99,7 +99,8 @@ class TCursorFilters final : public TCursorFilterHooks {
   // added then tests only the records old passed instead of every record. 10050 for a filter
   // not in the list.
   void ReplaceFilter(TFilter* old, TFilter& added, bool narrows);
-  bool HasActiveCallbackFilter() const;
+  // An active filter is a record callback: the cursor then refreshes the view on every read.
+  bool HasActiveCallbackFilter() const override;
   // The bitmaps, their combination and the filters' estimates still describe the table: no
   // write reached it since their build, the range is the one they were built for and no filter
   // waits to be tested while walking. Takes the table's read, which brings in other processes'
@@ -194,6 +195,7 @@ class TCursorFilters final : public TCursorFilterHooks {
   }
   bool PassesRemoteCallback(std::span<const std::uint8_t> record, std::int32_t value) override;
   bool ViewHeldThroughWrites() const override { return HoldViewThroughWrites; }
+  bool Building() const override { return building_; }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -101,7 +101,7 @@ void TDataQuery::CheckOrderBy() {
   for (const auto& item : OrderByFields) {
     if (item->Column->Kind != kKindColumn) {
       if (item->ColumnNumber < 1 || item->ColumnNumber > VisibleColumnCount) {
-        verifier.ErrorExpectedKind(*item->Column, {kKindColumn});
+        verifier.ErrorExpectedText(*item->Column, "column number");
       }
       if (ResultFields[item->ColumnNumber - 1u]->SourceType == kDataTypeBlob) {
         verifier.ErrorAt(*item->Column, "Invalid ORDER BY BLOB column number");
@@ -122,7 +122,7 @@ void TDataQuery::CheckGroupBy() {
   for (const auto& item : GroupByFields) {
     if (item->Column->Kind != kKindColumn) {
       if (item->ColumnNumber < 1 || item->ColumnNumber > VisibleColumnCount) {
-        verifier.ErrorExpectedKind(*item->Column, {kKindColumn});
+        verifier.ErrorExpectedText(*item->Column, "column number");
       }
       if (ResultFields[item->ColumnNumber - 1u]->SourceType == kDataTypeBlob) {
         verifier.ErrorAt(*item->Column, "Invalid GROUP BY BLOB column number");

@@ -15,10 +15,26 @@ using namespace verifier_sets;
 
 namespace {
 
-// A repeat count that would make the value larger than this keeps the size of the repeated
-// text, as a count known only at evaluation does: a constant count must not make the verifier
-// reserve gigabytes.
+// A repeat count that would make the value larger than this gives the size of a text known
+// only at evaluation: a constant count must not make the verifier reserve gigabytes.
 constexpr std::int64_t kMaxRepeatSize = 1 << 20;
+// The size of a text whose length only evaluation knows: the longest a result column holds
+// (512 characters) and the terminator, so that the column never cuts what the value holds.
+constexpr std::int32_t kUnknownTextSize = 513;
+
+// REPEAT's size: the text's times a constant count, else that of an unknown length (at least
+// the text's own). A "?" marker is no constant here: a statement run again with a new value of
+// the same type is not verified again.
+std::int32_t RepeatedSize(const TExpToken& text, const TExpToken& count) {
+  const std::int32_t unknown = std::max(text.DataSize, kUnknownTextSize);
+  if (count.Kind != kKindConstant || count.Text == "?") return unknown;
+  // A negative count repeats nothing, as evaluation reads it.
+  const std::int64_t times = std::max<std::int64_t>(WholeNumberValue(count), 0);
+  const std::int64_t length = std::max<std::int64_t>(std::int64_t{text.DataSize} - 1, 0);
+  // Compared by division first: the product of a huge count would overflow.
+  if (length != 0 && times > (kMaxRepeatSize - 1) / length) return unknown;
+  return static_cast<std::int32_t>(length * times + 1);
+}
 
 void SetResult(TExpToken& node, TFieldDataType type, TFieldSubType sub_type,
                std::int32_t size) {
@@ -269,15 +285,7 @@ void TExpressionVerifier::VerifyStringFunction(TExpToken& node, Flags flags) {
       CheckStringOperand(a0, null_allowed);
       CheckIntegerOperand(count, null_allowed);
       SetStringResultOf(node, a0);
-      if (node.Code == kCodeRepeat && count.Kind == kKindConstant) {
-        // A negative count repeats nothing, as evaluation reads it.
-        const std::int64_t times = std::max<std::int64_t>(WholeNumberValue(count), 0);
-        const std::int64_t length = std::max<std::int64_t>(std::int64_t{a0.DataSize} - 1, 0);
-        // Compared by division first: the product of a huge count would overflow.
-        if (length == 0 || times <= (kMaxRepeatSize - 1) / length) {
-          node.SetDataSize(static_cast<std::int32_t>(length * times + 1));
-        }
-      }
+      if (node.Code == kCodeRepeat) node.SetDataSize(RepeatedSize(a0, count));
       break;
     }
     default: {  // CONCAT

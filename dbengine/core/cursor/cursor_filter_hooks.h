@@ -46,6 +46,11 @@ class TCursorFilterHooks {
   // Another session changed the table: every active filter is evaluated again before the view
   // is used next.
   virtual void TableChanged() = 0;
+  // An active filter is a record callback, whose answers can change with nothing written to
+  // the table.
+  virtual bool HasActiveCallbackFilter() const { return false; }
+  // The view is being built: a read made meanwhile must not start it over.
+  virtual bool Building() const { return false; }
 };
 
 }  // namespace dbe

@@ -184,6 +184,11 @@ class TDataCursor final : public TDirectoryClient {
   std::string GetDescription();
   // The last update as a date-time value (days since 1899-12-30).
   double GetLastUpdated();
+  // The data header's encryption flag.
+  bool IsEncrypted();
+  // Open: the password the table was opened under (empty for a plain table); closed: the one
+  // reading its header needed. Never logged or shown.
+  std::string GetPassword();
   // The open table's index / BLOB file header (512 bytes); false when closed or, for the BLOB
   // header, without BLOB fields.
   bool GetIndexHeader(std::span<std::uint8_t, 512> header) const;
@@ -525,6 +530,9 @@ class TDataCursor final : public TDirectoryClient {
   // The filter layer installs its hooks with the first filter; closing the cursor frees them.
   void SetFilterHooks(std::unique_ptr<TCursorFilterHooks> hooks);
   TCursorFilterHooks* FilterHooks() const { return filter_hooks_.get(); }
+  // An active filter is a record callback: its answers can change without any change to the
+  // table, so the cursor's reads refresh its view each time.
+  bool HasActiveCallbackFilter() const;
   // The key range of the active index as set (an empty bound is open); false without a range.
   bool GetRangeKeys(std::vector<std::uint8_t>& start, std::vector<std::uint8_t>& end) const;
   // Whether that range is the one given (active false: none), compared without copying it.
@@ -538,6 +546,7 @@ class TDataCursor final : public TDirectoryClient {
   // --- Locks, flushing and size --------------------------------------------------------------
   // Each lock that can reveal another session's change refreshes the cursor (ResetState).
   // Nothing happens for an exclusive table, whose locks live only in this cursor's process.
+  // While a record-callback filter is active, every read refreshes, exclusive or not.
   void ReadLockTable();
   // A read that the table's caches serve while they are current (TDataTable::BeginCachedRead),
   // with the refresh another cursor of this session's write calls for; false when the read
@@ -891,6 +900,10 @@ class TDataCursor final : public TDirectoryClient {
   void CompleteRecordLoadKeepingFailure() noexcept;
   // Ends a read batch's hold of the table read lock (the cursor is active and holds it).
   void DropBatchReadLock();
+  // The start of a read while a record-callback filter is active: the view is refreshed
+  // (ResetState), unless a refresh or a build of the view is running already. True when it
+  // refreshed.
+  bool RefreshForCallbacks();
   // The reads a batch's read lock is held for before it is given up.
   std::int32_t BatchReadsPerLock() const;
   // The current record is about to be replaced: a put-off read is dropped.
@@ -1125,6 +1138,7 @@ class TDataCursor final : public TDirectoryClient {
   std::optional<TTextIndexParams> text_params_;
   bool text_params_changed_ = false;
   bool computing_ = false;  // ComputeFields is running: a nested call does nothing
+  bool refreshing_for_callbacks_ = false;  // RefreshForCallbacks is running
   std::vector<std::unique_ptr<TBlobBuffer>> blob_buffers_;  // in opening order
   // A freed buffer with its value's storage, for the next value opened: reading values one
   // after another allocates nothing.

@@ -21,20 +21,42 @@ void RefreshWhen(TDataCursor& cursor, bool changed) {
 
 }  // namespace
 
+bool TDataCursor::HasActiveCallbackFilter() const {
+  return filter_hooks_ != nullptr && filter_hooks_->HasActiveCallbackFilter();
+}
+
+bool TDataCursor::RefreshForCallbacks() {
+  if (!Active() || remote_ || refreshing_for_callbacks_ || filter_hooks_ == nullptr ||
+      filter_hooks_->Building() || !filter_hooks_->HasActiveCallbackFilter()) {
+    return false;
+  }
+  // The refresh reads, and those reads must not refresh again.
+  refreshing_for_callbacks_ = true;
+  try {
+    ResetState();
+  } catch (...) {
+    refreshing_for_callbacks_ = false;
+    throw;
+  }
+  refreshing_for_callbacks_ = false;
+  return true;
+}
+
 void TDataCursor::ReadLockTable() {
   if (!Active() || remote_) return;
   if (table_->InCachedRead()) {
     // The cached read stands for the lock; another cursor of this session may have written.
-    RefreshWhen(*this, false);
+    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
     return;
   }
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
     // No other process wrote while the lock was held; a cursor of this process may have.
-    RefreshWhen(*this, false);
+    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
     return;
   }
   batch_holds_read_lock_ = false;
-  RefreshWhen(*this, table_->BeginRead());
+  const bool changed = table_->BeginRead();
+  if (!RefreshForCallbacks()) RefreshWhen(*this, changed);
   if (read_batches_ > 0 && table_->HoldsReadLock()) {
     batch_reads_left_ = BatchReadsPerLock();
     batch_holds_read_lock_ = true;
@@ -53,7 +75,8 @@ bool TDataCursor::BeginCachedRead() {
   if (read_batches_ > 0 && BatchReadsPerLock() > 1) return false;
   if (!table_->BeginCachedRead()) return false;
   try {
-    RefreshWhen(*this, false);  // another cursor of this session may have written
+    // Another cursor of this session may have written.
+    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
   } catch (...) {
     EndCachedRead();
     throw;

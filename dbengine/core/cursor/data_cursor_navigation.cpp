@@ -225,7 +225,10 @@ TErrorCode TDataCursor::GetPriorRecord(std::span<std::uint8_t> record) {
 // alone, where a read scope would find nothing to lock and nothing to check. A table in a
 // transaction is never read on its caches alone: its step goes straight to the lock's way.
 TErrorCode TDataCursor::ReadStep(std::int32_t direction, std::span<std::uint8_t> record) {
-  if (ReadsAlone()) return Step(direction, record);
+  if (ReadsAlone()) {
+    RefreshForCallbacks();  // the refresh a read lock would have made
+    return Step(direction, record);
+  }
   const bool in_transaction = table_ != nullptr && table_->InTransaction;
   if (natural_ != nullptr || navigator_ == nullptr || in_transaction) {
     TReadScope read(*this);

@@ -138,6 +138,16 @@ std::string TDataCursor::GetDescription() { return HeaderOf(*this).Description; 
 
 double TDataCursor::GetLastUpdated() { return HeaderOf(*this).LastUpdate + kLastUpdateBias; }
 
+bool TDataCursor::IsEncrypted() { return HeaderOf(*this).Encrypted; }
+
+std::string TDataCursor::GetPassword() {
+  if (Active()) return Table()->GetPassword();
+  THeaderImage image{};
+  std::string password;
+  GetDataHeader(image, password);
+  return password;
+}
+
 bool TDataCursor::GetIndexHeader(std::span<std::uint8_t, 512> header) const {
   if (!Active()) return false;
   EncodeIndexHeader(Table()->IndexFile().Header(), header);

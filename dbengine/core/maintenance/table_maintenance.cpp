@@ -2,6 +2,7 @@
 // index file's backup copy.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dbengine/core/cursor/cursor_progress.h"
 #include "dbengine/core/cursor/data_cursor.h"
@@ -126,9 +127,15 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
   const TOpenedDirectory release(session, opened);
   TOpenTableDefinition source = DefinitionOfOpenTable(*this);
   TTableDefinition& definition = source.Definition;
-  const auto field_count = static_cast<std::int32_t>(definition.Fields.size());
-  std::erase_if(definition.Fields, [](const TFieldDescriptor& field) { return field.Hidden; });
-  KeepIndexesWithin(definition, field_count, copy_indexes);
+  // A cursor with fields of its own (a live query result) is copied as it shows its records.
+  std::vector<std::int32_t> shown;
+  if (fields_.OwnFields()) {
+    shown = DefineShownFieldCopy(*this, definition, copy_indexes);
+  } else {
+    const auto field_count = static_cast<std::int32_t>(definition.Fields.size());
+    std::erase_if(definition.Fields, [](const TFieldDescriptor& field) { return field.Hidden; });
+    KeepIndexesWithin(definition, field_count, copy_indexes);
+  }
   TDataCursor target(*target_directory);
   target.SetTableName(table_name);
   target.SetDisplayName(table_name_);
@@ -141,7 +148,7 @@ void TDataCursor::CopyTable(const std::string& destination, const std::string& t
     target.CreateTable(definition, true, true, copy_indexes ? std::optional(source.TextParams)
                                                             : std::nullopt);
     created = true;
-    CopyRecordsInto(*this, target, source);
+    CopyRecordsInto(*this, target, source, shown);
     target.Close();
   } catch (...) {
     try {

@@ -31,6 +31,7 @@ void TFieldList::PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::i
   FreeFieldDefs();
   fields_ = std::move(fields);
   record_size_ = record_size;
+  own_fields_ = true;
   for (TFieldDescriptor& field : fields_) {
     if (!field.Computed) continue;
     HasComputedFields = true;
@@ -42,6 +43,7 @@ void TFieldList::PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::i
 void TFieldList::FreeFieldDefs() {
   fields_.clear();
   record_size_ = 0;
+  own_fields_ = false;
   HasConstraints = HasDefaults = HasComputedFields = HasAutoIncrement = false;
 }
 

@@ -27,6 +27,9 @@ class TFieldList {
   // behind the stored record (which is record_size bytes), each taking its width + 1.
   void PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::int32_t record_size);
 
+  // The fields were installed by PrepareFieldLayout (a query result's), not copied from the
+  // table.
+  bool OwnFields() const { return own_fields_; }
   std::int32_t Count() const { return static_cast<std::int32_t>(fields_.size()); }
   std::int32_t RecordSize() const { return record_size_; }
   const std::vector<TFieldDescriptor>& Fields() const { return fields_; }
@@ -45,6 +48,7 @@ class TFieldList {
  private:
   std::vector<TFieldDescriptor> fields_;
   std::int32_t record_size_ = 0;
+  bool own_fields_ = false;
 };
 
 }  // namespace dbe

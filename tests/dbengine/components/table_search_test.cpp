@@ -88,6 +88,23 @@ TEST_F(SearchTest, FindHeedsTheFilterEventAndAnActiveFilter) {
   EXPECT_EQ(Column(notes_, "Hits"), (std::vector<int>{2, 5, 8}));
 }
 
+// The event's answer may change with nothing written to the table: the next walk asks again.
+TEST_F(SearchTest, TheFilterEventIsAskedAgainAtTheNextRead) {
+  int highest = 9;
+  notes_.SetOnFilterRecord([&highest](classlib::TDataSet& data_set, bool& accept) {
+    accept = data_set.FieldByName("Hits").AsInteger() <= highest;
+  });
+  notes_.SetFiltered(true);
+  EXPECT_EQ(Column(notes_, "Hits").size(), 9u);
+  highest = 3;
+  EXPECT_EQ(Column(notes_, "Hits"), (std::vector<int>{1, 2, 3}));
+  highest = 0;
+  notes_.First();
+  EXPECT_TRUE(notes_.Eof());
+  highest = 9;
+  EXPECT_EQ(Column(notes_, "Hits").size(), 9u);
+}
+
 TEST_F(SearchTest, SaveAndClearFiltersThenRestoreGivesTheSameRowsAndRange) {
   notes_.SetIndexName("ByParent");
   notes_.SetRangeStart();

@@ -133,6 +133,9 @@ TEST_F(SelectProgressTest, SavingAResultReportsTheCopysProgress) {
     // The ids 3, 10, 17 ... up to the last row.
     const std::string saved_rows = std::to_string((kProgressRows - 3) / 7 + 1);
     EXPECT_EQ(db_->Select("SELECT COUNT(*) FROM " + name), Rows({{saved_rows}}));
+    // The select list, not every column of t.
+    db_->Select("SELECT * FROM " + name + " WHERE id < 20");
+    EXPECT_EQ(db_->ColumnNames(), std::vector<std::string>{"id"});
     db_->statement.reset();
   }
 }

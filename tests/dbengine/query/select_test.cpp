@@ -115,10 +115,39 @@ TEST_F(SelectTest, PreparationErrors) {
        "Invalid use of non-aggregated column in expression in SELECT SQL statement"},
       {"SELECT id FROM t HAVING id > 1",
        "A GROUP BY clause must exist in order to use the HAVING clause in SELECT SQL statement"},
+      {"SELECT id, name FROM t ORDER BY 3",
+       "Expected column number but instead found 3 in SELECT SQL statement"},
+      {"SELECT id, name FROM t ORDER BY 0",
+       "Expected column number but instead found 0 in SELECT SQL statement"},
+      {"SELECT grp, COUNT(*) FROM t GROUP BY 3",
+       "Expected column number but instead found 3 in SELECT SQL statement"},
+      {"SELECT id FROM t ORDER BY nosuch",
+       "Expected column name but instead found nosuch in SELECT SQL statement"},
+      {"SELECT grp, COUNT(*) FROM t GROUP BY nosuch",
+       "Expected column name but instead found nosuch in SELECT SQL statement"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.sql);
     EXPECT_EQ(db_.ErrorOf(row.sql), row.message);
+  }
+}
+
+// A repeat count that only the row knows, or one past the guard, gives a column of the length
+// no one knows before evaluation (512 characters): the value is never cut to the length of the
+// repeated text.
+TEST_F(SelectTest, RepeatedTextsAreNotCutToTheRepeatedText) {
+  std::string twenty;
+  for (int i = 0; i < 10; ++i) twenty += "ab";
+  std::string longest;
+  for (int i = 0; i < 256; ++i) longest += "ab";
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "canned");
+    db_.request_live = live;
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', amount), LENGTH(REPEAT('ab', amount)), "
+                         "REPEAT('ab', amount) || 'Z' FROM t WHERE id = 1"),
+              (Rows{{twenty, "20", twenty + "Z"}}));
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', 600000) FROM t WHERE id = 1"), (Rows{{longest}}));
+    EXPECT_EQ(db_.Select("SELECT REPEAT('ab', 3) FROM t WHERE id = 1"), Column({"ababab"}));
   }
 }
 

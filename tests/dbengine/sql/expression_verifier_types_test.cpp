@@ -143,9 +143,10 @@ const TypeCase kFunctionCases[] = {
     {"LEFT(Name, 3)", 1, 0, 21},
     {"RIGHT(Name FOR 3)", 1, 0, 21},
     {"REPEAT('ab' FOR 3)", 1, 0, 7},
-    {"REPEAT(Name FOR a)", 1, 0, 21},
+    {"REPEAT(Name FOR a)", 1, 0, 513},  // a count only evaluation knows: the unknown length
     {"REPEAT('ab' FOR 0)", 1, 0, 1},
-    {"REPEAT('ab' FOR 3000000000)", 1, 0, 3},
+    {"REPEAT('ab' FOR 600000)", 1, 0, 513},  // past the guard: the unknown length too
+    {"REPEAT('ab' FOR 3000000000)", 1, 0, 513},
     {"CONCAT(Name WITH 'xy')", 1, 0, 23},
     {"CONCAT(Name, Notes)", 3, 22, 533},
     // Casts.

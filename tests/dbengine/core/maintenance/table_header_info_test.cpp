@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "dbengine/core/engine/data_password.h"
 #include "dbengine/core/format/data_header.h"
@@ -27,6 +28,17 @@ class TableHeaderInfoTest : public MaintenanceTest {
     THeaderImage header{};
     cursor.GetDataHeader(header, password);
     return header;
+  }
+
+  // "Secret", encrypted with the password "secret", which the session then knows.
+  void CreateSecretTable() {
+    TTableDefinition definition = TestTableDefinition(true);
+    definition.Encrypted = true;
+    definition.Password = "secret";
+    session_.AddPassword("secret");
+    TDataTable table(directory_, "Secret");
+    table.CreateTable(definition, false);
+    table.Close(false, false);
   }
 };
 
@@ -166,15 +178,7 @@ TEST_F(TableHeaderInfoTest, FilesThatAreNotTablesOfThisEngineAreRefused) {
 }
 
 TEST_F(TableHeaderInfoTest, AnEncryptedTableNeedsItsPassword) {
-  TTableDefinition definition = TestTableDefinition(true);
-  definition.Encrypted = true;
-  definition.Password = "secret";
-  session_.AddPassword("secret");
-  {
-    TDataTable table(directory_, "Secret");
-    table.CreateTable(definition, false);
-    table.Close(false, false);
-  }
+  CreateSecretTable();
   std::string password;
   HeaderOf("Secret", password);
   EXPECT_EQ(password, "secret");
@@ -193,6 +197,40 @@ TEST_F(TableHeaderInfoTest, AnEncryptedTableNeedsItsPassword) {
   cursor.GetDataHeader(header, password);
   EXPECT_EQ(password, "secret");
   EXPECT_TRUE(DecodeDataHeader(header).Encrypted);
+}
+
+TEST_F(TableHeaderInfoTest, EncryptionAndPasswordOfOpenAndClosedTables) {
+  CreateTable(kGroups, table_fixtures::GroupTableFields());
+  CreateSecretTable();
+  session_.AddPassword("other");
+  const struct {
+    const char* table;
+    bool open;
+    bool encrypted;
+    const char* password;
+  } cases[] = {{kGroups, false, false, ""},
+               {kGroups, true, false, ""},
+               {"Secret", false, true, "secret"},
+               {"Secret", true, true, "secret"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.table) + (row.open ? " open" : " closed"));
+    TDataCursor cursor(directory_);
+    if (row.open) {
+      cursor.Open(row.table, false);
+    } else {
+      cursor.SetTableName(row.table);
+    }
+    EXPECT_EQ(cursor.IsEncrypted(), row.encrypted);
+    EXPECT_EQ(cursor.GetPassword(), row.password);
+  }
+  // An open table keeps the password it was opened under after the session forgets it.
+  TDataCursor cursor(directory_);
+  cursor.Open("Secret", false);
+  session_.RemovePassword("secret");
+  EXPECT_TRUE(cursor.IsEncrypted());
+  EXPECT_EQ(cursor.GetPassword(), "secret");
+  cursor.Close();
+  EXPECT_EQ(CodeOf([&] { cursor.GetPassword(); }), LEDRA_NOTSUFFTABLERIGHTS);
 }
 
 }  // namespace

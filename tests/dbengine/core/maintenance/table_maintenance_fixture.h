@@ -42,13 +42,13 @@ class TableMaintenanceTest : public DiskDirectoryTest {
     return notes;
   }
 
-  static Bytes ReadNotes(TDataCursor& cursor, Bytes& record) {
+  static Bytes ReadNotes(TDataCursor& cursor, Bytes& record, std::int32_t field = kNotes) {
     Bytes reference(9);
-    if (cursor.GetField(kNotes, record, reference)) return {};
-    const std::int32_t size = cursor.OpenBlob(kNotes, record, kBlobRead, false, false);
+    if (cursor.GetField(field, record, reference)) return {};
+    const std::int32_t size = cursor.OpenBlob(field, record, kBlobRead, false, false);
     Bytes notes(static_cast<std::size_t>(size));
-    EXPECT_EQ(cursor.GetBlob(kNotes, record, 0, notes.data(), size, false), size);
-    cursor.FreeBlob(kNotes, record, false);
+    EXPECT_EQ(cursor.GetBlob(field, record, 0, notes.data(), size, false), size);
+    cursor.FreeBlob(field, record, false);
     return notes;
   }
 

@@ -177,6 +177,49 @@ TEST_F(TableMaintenanceTest, CopyTableWithAndWithoutIndexesIntoEachDestination) 
   }
 }
 
+// A cursor with fields of its own (a live query result's) is copied as it shows its records:
+// its fields in its order under its names, and the indexes over the table fields it holds.
+TEST_F(TableMaintenanceTest, CopyOfACursorWithItsOwnFieldsHoldsThoseFields) {
+  CreateItems(25, 4);
+  const TSnapshot before = SnapshotOf();
+  TDataCursor source(directory_);
+  OpenExclusive(source);
+  std::vector<TFieldDescriptor> fields = {source.GetTableFieldDesc(kRank),
+                                          source.GetTableFieldDesc(kNotes)};
+  fields[0].Name = "Position";
+  fields[1].Name = "Text";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    fields[i].FieldNumber = static_cast<std::uint16_t>(i + 1);
+  }
+  fields[0].SourceFieldNumber = kRank;
+  fields[1].SourceFieldNumber = kNotes;
+  source.SetFieldDefs(fields);
+  source.CopyTable("", "Copy", true);
+  source.Close();
+
+  TDataCursor copy(directory_);
+  OpenExclusive(copy, "Copy");
+  ASSERT_EQ(copy.GetFieldCount(), 2);
+  EXPECT_EQ(copy.GetFieldDescByIndex(1).Name, "Position");
+  EXPECT_EQ(copy.GetFieldDescByIndex(2).Name, "Text");
+  EXPECT_EQ(copy.GetFieldDescByIndex(2).DataType, kDataTypeBlob);
+  ASSERT_EQ(copy.GetIndexCount(), 1);  // ByName's field stays behind, and the index with it
+  EXPECT_EQ(copy.GetIndexDesc(1).Name, "ByRank");
+  EXPECT_EQ(copy.GetIndexDesc(1).FieldNumbers[0], 1);
+  Bytes record(static_cast<std::size_t>(copy.GetRecordSize()));
+  std::size_t rows = 0;
+  while (copy.GetNextRecord(record) == 0) {
+    ++rows;
+    const std::int32_t id = ReadInt32LE(std::span<const std::uint8_t>(record).subspan(5, 4));
+    const auto found = before.find(id);
+    ASSERT_NE(found, before.end());
+    EXPECT_EQ(GetInt(copy, record, 1), std::get<1>(found->second));
+    EXPECT_EQ(ReadNotes(copy, record, 2), std::get<3>(found->second));
+  }
+  EXPECT_EQ(rows, before.size());
+  ExpectIndexesSound(copy);
+}
+
 TEST_F(TableMaintenanceTest, KeptIndexesLieWithinTheFieldCount) {
   TTableDefinition definition;
   definition.PrimaryIndex = Index("Primary", {4}, 0, true);
