@@ -33,6 +33,10 @@ class TCollators {
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale::createFromName(name.c_str()), status));
     if (U_FAILURE(status)) return nullptr;
+    // Base letters first, then letter case; accents never decide.
+    collator->setStrength(icu::Collator::PRIMARY);
+    collator->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, status);
+    if (U_FAILURE(status)) return nullptr;
     return collator;
   }
 
@@ -54,15 +58,16 @@ bool HasLocaleCollation(std::uint32_t locale_id) {
 
 int CollateText(std::uint32_t locale_id, std::string_view s1, std::string_view s2) {
   const icu::Collator* collator = Collators().Find(locale_id);
-  if (collator != nullptr) {
-    const std::string u1 = os::Cp1252ToUtf8(s1);
-    const std::string u2 = os::Cp1252ToUtf8(s2);
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult order = collator->compareUTF8(u1, u2, status);
-    if (U_SUCCESS(status) && order != UCOL_EQUAL) return order == UCOL_LESS ? -1 : 1;
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult order =
+      collator == nullptr
+          ? UCOL_EQUAL
+          : collator->compareUTF8(os::Cp1252ToUtf8(s1), os::Cp1252ToUtf8(s2), status);
+  if (collator == nullptr || U_FAILURE(status)) {
+    const int bytes = s1.compare(s2);
+    return (bytes > 0) - (bytes < 0);
   }
-  const int bytes = s1.compare(s2);
-  return (bytes > 0) - (bytes < 0);
+  return order == UCOL_EQUAL ? 0 : order == UCOL_LESS ? -1 : 1;
 }
 
 }  // namespace dbe

@@ -11,9 +11,9 @@ namespace dbe {
 // Whether the system collates under the locale (LocaleId with sort order, never 0).
 bool HasLocaleCollation(std::uint32_t locale_id);
 
-// -1, 0 or 1: Windows-1252 texts in the locale's order. Texts the collation holds equal are
-// ordered by their bytes, so the order is total and only equal bytes compare equal: an index
-// keeps distinct texts apart and finds a key by its bytes. Requires: HasLocaleCollation.
+// -1, 0 or 1: Windows-1252 texts in the locale's order, accents and other marks on a letter
+// ignored ("caf\xE9" equals "cafe"), letter case not ("Cafe" follows "cafe"). Requires:
+// HasLocaleCollation.
 int CollateText(std::uint32_t locale_id, std::string_view s1, std::string_view s2);
 
 }  // namespace dbe

@@ -1,9 +1,9 @@
 // Comparison and case mapping of Windows-1252 text under a locale.
 // Locale 0 ("ANSI Standard") is byte order. Any other locale compares by the system's collation
-// for it (texts it holds equal fall back to byte order); a locale the system does not have
-// compares as locale 0. Case mapping is the code page's own under every locale. Texts are read
-// as null-terminated: comparison stops at the first zero byte. The code page has no double-byte
-// characters.
+// for it, which ignores accents and other marks on letters: texts that differ only in those are
+// equal (as keys of a unique index too). A locale the system does not have compares as locale
+// 0. Case mapping is the code page's own under every locale. Texts are read as null-terminated:
+// comparison stops at the first zero byte. The code page has no double-byte characters.
 #pragma once
 
 #include <cstdint>

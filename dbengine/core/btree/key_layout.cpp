@@ -39,6 +39,16 @@ bool ValueInRecord(const TFieldDescriptor& field, bool is_system, std::int32_t r
   return value_offset + field.PhysicalSize <= record_size;
 }
 
+// What follows a text's terminator in its key image: zero in every stored key. A range bound
+// marks "just after this text" with a byte below 0x80 there and "just before it" with one from
+// 0x80 on: read as signed, they sort on either side of every key equal to the text.
+int MarkAfterText(const std::uint8_t* p, std::int32_t n) {
+  const std::uint8_t* end = p + n;
+  const std::uint8_t* at = std::find(p, end, std::uint8_t{0});
+  at = std::find_if(at, end, [](std::uint8_t byte) { return byte != 0; });
+  return at == end ? 0 : static_cast<std::int8_t>(*at);
+}
+
 int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t* b,
                 std::int32_t n) {
   if (n <= 0) return 0;
@@ -47,15 +57,10 @@ int CompareText(std::uint32_t locale, const std::uint8_t* a, const std::uint8_t*
   };
   const int order = CompareLocaleText(locale, text(a), text(b), false, n);
   if (order != 0) return order;
-  // The texts are the same bytes; what follows them is zero in every stored key. A range
-  // bound marks "just after this text" with a byte below 0x80 there and "just before it" with
-  // one from 0x80 on: read as signed, they sort on either side of the text's keys.
-  for (std::int32_t i = 0; i < n; ++i) {
-    const auto x = static_cast<std::int8_t>(a[i]);
-    const auto y = static_cast<std::int8_t>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
+  // Texts the locale holds equal are the same key, whatever their bytes.
+  const int mark_a = MarkAfterText(a, n);
+  const int mark_b = MarkAfterText(b, n);
+  return (mark_a > mark_b) - (mark_a < mark_b);
 }
 
 // What of a field's definition makes its key image: its place, type and widths. Texts (name,

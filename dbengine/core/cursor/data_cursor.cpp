@@ -80,12 +80,18 @@ void TDataCursor::OpenOnTable() {
     if (table_->ReadOnly) ReadOnly = true;
     const TDataFileHeader& state = table_->DataFile().State();
     locale_ = state.Header().LocaleId;
+    sort_table_ = GetSession().DataEngine().Locales().GetLocaleSortTable(locale_);
     StoreChangeCounts();
     fields_.BuildFieldList(state.Fields(), state.Header().RecordSize, !ResultSetRecords, table_name_,
                   directory_->GetPath());
     current_record_.assign(static_cast<std::size_t>(fields_.RecordSize()), 0);
-    // A repair finds the remade index file empty and rebuilds it itself.
-    if (table_->IndexRebuilt && !OpeningForRepair) RebuildIndexes();
+    // A repair finds the remade index file empty, or the keys in an older order, and rebuilds
+    // the indexes itself.
+    if (table_->IndexRebuilt && !OpeningForRepair) {
+      RebuildIndexes();
+    } else if (KeysInOlderOrder() && !OpeningForRepair) {
+      RebuildKeysOfOlderOrder();
+    }
     if (!OpeningForRepair) SetIndexNumber(0);
   } catch (...) {
     CloseCursor(true);
@@ -138,6 +144,7 @@ void TDataCursor::CloseCursor(bool release) {
   current_record_.clear();
   table_ = nullptr;
   locale_ = 0;
+  sort_table_ = {};
   fields_.FreeFieldDefs();
   callbacks_ = {};
   change_counts_ = {};

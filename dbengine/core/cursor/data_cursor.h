@@ -33,6 +33,7 @@
 #include "dbengine/core/cursor/remote_cursor_state.h"
 #include "dbengine/core/textindex/text_index_params.h"
 #include "dbengine/core/engine/component_attachment.h"
+#include "dbengine/core/engine/data_locale.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/directory_client.h"
 #include "dbengine/core/format/blob_read_ahead.h"
@@ -330,6 +331,9 @@ class TDataCursor final : public TDirectoryClient {
   // 0 the primary index, 1..30 the secondary indexes, 31 the text index.
   const TIndexDescriptor& GetIndexDesc(std::int32_t index_number) const;
   std::uint32_t Locale() const { return locale_; }
+  // The engine's sort table of the table's locale, taken when the cursor opens on a local table
+  // (all zero while closed).
+  const TSortTable& SortTable() const { return sort_table_; }
 
   // --- Callbacks -----------------------------------------------------------------------------
   // A null function switches the report off. Closing clears all four.
@@ -363,7 +367,8 @@ class TDataCursor final : public TDirectoryClient {
   const TKeyLayout* ActiveKeyLayout() const { return key_layout_ ? &*key_layout_ : nullptr; }
   const std::string& ActiveIndexName() const { return active_index_name_; }
   // Empties every index and inserts the keys (and text-index words) of every record again;
-  // the record count becomes the number of records found.
+  // the record count becomes the number of records found. A unique index whose records give
+  // equal keys is made to take them (TIndexFile::AcceptEqualKeys) and the records stay.
   void RebuildIndexes();
 
   // --- Index management, lookups by key and the table's cached state -------------------------
@@ -853,6 +858,14 @@ class TDataCursor final : public TDirectoryClient {
   friend class TTableUpgrade;  // keeps the callbacks across its closing repair
   // Empties every index; a remade index file gets its primary and text index definitions back.
   void ResetIndexFile();
+  // Empties every index and inserts the keys of every active record; the number of a unique
+  // index that met two equal keys (its build left unfinished), else kNoIndex.
+  std::int32_t BuildEveryIndex();
+  // The table is under a locale and its keys were written in an older text order.
+  bool KeysInOlderOrder() const;
+  // RebuildIndexes under the table's write lock, unless another user did it meanwhile; 8965
+  // for a table that cannot be written.
+  void RebuildKeysOfOlderOrder();
   void CloseForDirectory() override { Close(); }
   void DetachDirectory() override;
   // The field lies inside the cursor's record and the buffer given (8961 otherwise).
@@ -1092,6 +1105,7 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t batch_reads_left_ = 0;       // before the held read lock is given up
   bool batch_holds_read_lock_ = false;
   std::uint32_t locale_ = 0;
+  TSortTable sort_table_{};
   TFieldList fields_;
   TCursorCallbacks callbacks_;
   std::int32_t active_index_ = kNoIndex;

@@ -9,6 +9,7 @@
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/engine/remote_call.h"
+#include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -193,30 +194,74 @@ void TDataCursor::ResetIndexFile() {
 void TDataCursor::RebuildIndexes() {
   if (!Active()) return;
   TIndexFile& index_file = table_->IndexFile();
-  TDataFile& data_file = table_->DataFile();
   LoadTextIndexParams();  // their pages go with the rest: the rebuild writes them back
-  ResetIndexFile();
   const std::int32_t saved_index = active_index_;
   const bool natural = InNaturalOrder();
+  // Keys written in an older text order may be equal now: such a unique index takes them all
+  // and the records stay, as a repair keeps them.
+  for (std::int32_t refused = BuildEveryIndex(); refused != kNoIndex;
+       refused = BuildEveryIndex()) {
+    index_file.AcceptEqualKeys(refused);
+    index_file.WriteIndexDescriptors(true);
+  }
+  RebuildTextIndexWords();
+  table_->IndexRebuilt = false;
+  if (saved_index != kNoIndex || natural) SelectIndex(saved_index);
+}
+
+std::int32_t TDataCursor::BuildEveryIndex() {
+  TIndexFile& index_file = table_->IndexFile();
+  TDataFile& data_file = table_->DataFile();
+  ResetIndexFile();
   std::vector<std::uint8_t> key;
   std::int32_t records = 0;
   for (std::int32_t index = 0; index <= index_file.GetIndexCount(); ++index) {
     SelectIndex(index);
     key.assign(static_cast<std::size_t>(GetKeySize()), 0);
     TIndexTree tree(index_file, *key_layout_);
+    const bool unique = key_layout_->Unique();
     records = 0;
     for (std::int32_t slot = 1; slot <= data_file.State().LastRecordNumber(); ++slot) {
       const TRecordHandle record(data_file, slot);
       if (record->GetRecordStatus() != kRecordActive) continue;
       key_layout_->BuildKey(record.Bytes(), key);
-      tree.InsertKey(key.data(), slot);
+      if (!unique) {
+        tree.InsertKey(key.data(), slot);
+      } else if (!tree.InsertNewKey(key.data(), slot)) {
+        return index;
+      }
       ++records;
     }
   }
   data_file.State().SetRecordCount(records);
-  RebuildTextIndexWords();
-  table_->IndexRebuilt = false;
-  if (saved_index != kNoIndex || natural) SelectIndex(saved_index);
+  return kNoIndex;
+}
+
+void TDataCursor::RebuildKeysOfOlderOrder() {
+  // Written where they lie, or the table could not be read at all.
+  if (table_->ReadOnly) RaiseError(LEDRA_INDEXCORRUPT);
+  // The table's lock, not the cursor's: the cursor has no position yet to refresh.
+  const bool lock = !table_->InTransaction;
+  if (lock) table_->BeginWrite();
+  try {
+    // Another user may have built them while this one waited for the lock.
+    if (KeysInOlderOrder()) {
+      TTableWriteOperation write_guard(*table_);
+      RebuildIndexes();
+      FlushBuffers(false, false, true, true, false);
+      write_guard.Commit();
+    }
+  } catch (...) {
+    if (lock) table_->EndWrite();
+    throw;
+  }
+  if (lock) table_->EndWrite();
+  StoreChangeCounts();
+}
+
+bool TDataCursor::KeysInOlderOrder() const {
+  // Locale 0 orders as bytes, as it always did.
+  return locale_ != 0 && table_->IndexFile().KeysInOlderOrder();
 }
 
 }  // namespace dbe

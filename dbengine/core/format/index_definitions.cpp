@@ -189,6 +189,18 @@ void TIndexFile::DeleteIndex(std::int32_t index, bool remove) {
   ++definitions_version_;
 }
 
+void TIndexFile::AcceptEqualKeys(std::int32_t index) {
+  if (index == kPrimaryIndexEntry) {
+    DeleteIndex(kPrimaryIndexEntry, true);
+    return;
+  }
+  TIndexDescriptor definition = GetIndexDescriptor(index);
+  if (!definition.Unique) return;
+  definition.Unique = false;
+  definition.KeySize = static_cast<std::uint16_t>(definition.KeySize + kRecordIDKeySuffix);
+  SetIndexDescriptor(index, definition);
+}
+
 bool TIndexFile::IndexNameExists(const std::string& name) const {
   const std::string wanted = TrimUpper(name);
   for (std::int32_t i = 0; i <= header_.IndexCount && i <= kMaxSecondaryIndexes; ++i) {

@@ -34,6 +34,9 @@ inline constexpr std::uint8_t kLeadingCompression = 1;
 inline constexpr std::uint8_t kTrailingCompression = 2;
 inline constexpr std::uint8_t kFullCompression = 3;
 
+// A non-unique index's keys end in the record's RecordID.
+inline constexpr std::uint16_t kRecordIDKeySuffix = 4;
+
 inline constexpr char kTextIndexName[] = "Sys Text";
 inline constexpr std::uint16_t kTextIndexKeySize = 68;
 

@@ -141,6 +141,7 @@ void TIndexFile::Empty() {
   header_.FirstFreePage = 0;
   header_.RootPages.fill(0);
   header_.DataRootPages.fill(0);
+  header_.KeyOrder = kCurrentKeyOrder;  // no key is left of an older order
   Changed();
 }
 

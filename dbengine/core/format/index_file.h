@@ -69,7 +69,8 @@ class TIndexFile : public TBufferedFile {
   void ReadHeader() override;
   bool WriteHeader(bool force) override;
   void MarkHeaderChanged() override;
-  // Cuts the file back to its definitions and forgets every page; the definitions stay.
+  // Cuts the file back to its definitions and forgets every page; the definitions stay. The
+  // keys built from then on are of the current order.
   void Empty() override;
   // Both check against *FieldDefinitions (none while it is unset); the cursor that carries
   // the repair mode and the log is not asked yet, so RepairHeader only verifies, silently.
@@ -115,6 +116,10 @@ class TIndexFile : public TBufferedFile {
   void AddSecondaryIndex(const TIndexDescriptor& definition,
                          const std::array<bool, kMaxIndexFields>& field_is_blob = {});
   void DeleteIndex(std::int32_t index, bool remove);
+  // A unique index made to take records whose keys are equal, every record kept: a secondary
+  // index keys by the RecordID too; the primary index, which must be unique, becomes the
+  // default one.
+  void AcceptEqualKeys(std::int32_t index);
   // The primary or a secondary definition bears the name (letter case ignored).
   bool IndexNameExists(const std::string& name) const;
   void ReadIndexDescriptors();
@@ -136,6 +141,9 @@ class TIndexFile : public TBufferedFile {
   void PutFreePage(TPage& page);
 
   const TIndexHeader& Header() const { return header_; }
+  // The keys were written in an older text order: an index of a table under a locale must be
+  // built again before it is read.
+  bool KeysInOlderOrder() const { return header_.KeyOrder != kCurrentKeyOrder; }
 
   // Key insertions and removals made through this object, counted in memory only: a leaf
   // position noted after one change holds while the count stands.

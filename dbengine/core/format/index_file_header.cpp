@@ -15,6 +15,7 @@ constexpr std::size_t kIndexCountAt = 33;
 constexpr std::size_t kRootPagesAt = 34;
 constexpr std::size_t kDataRootPagesAt = 162;
 constexpr std::size_t kIndexHeaderChangedAt = 290;
+constexpr std::size_t kKeyOrderAt = 291;
 
 void NeedIndexHeaderBytes(std::size_t have) {
   if (have < static_cast<std::size_t>(kTableFileHeaderSize)) {
@@ -36,6 +37,7 @@ void EncodeIndexHeader(const TIndexHeader& header, std::span<std::uint8_t> out) 
     WriteInt32LE(header.DataRootPages[i], out.subspan(kDataRootPagesAt + 4 * i));
   }
   out[kIndexHeaderChangedAt] = header.HeaderChanged ? 1 : 0;
+  out[kKeyOrderAt] = header.KeyOrder;
 }
 
 TIndexHeader DecodeIndexHeader(std::span<const std::uint8_t> in) {
@@ -49,6 +51,7 @@ TIndexHeader DecodeIndexHeader(std::span<const std::uint8_t> in) {
     header.RootPages[i] = ReadInt32LE(in.subspan(kRootPagesAt + 4 * i));
     header.DataRootPages[i] = ReadInt32LE(in.subspan(kDataRootPagesAt + 4 * i));
   }
+  header.KeyOrder = in[kKeyOrderAt];
   return header;
 }
 

@@ -15,7 +15,9 @@
 //   162    128  DataRootPages: 32 signed page numbers; only entry 31 is used (first page of
 //               the text-index parameter chain)
 //   290    1    HeaderChanged (ignored when read)
-//   291    221  reserved, zero
+//   291    1    KeyOrder: the text order the keys were written in; 0 for files written while
+//               texts under a locale told accents apart, kCurrentKeyOrder since
+//   292    220  reserved, zero
 #pragma once
 
 #include <array>
@@ -33,6 +35,8 @@ inline constexpr std::int32_t kTextIndexEntry = 31;
 inline constexpr std::int64_t kIndexDefinitionsOffset = 512;
 inline constexpr std::int32_t kIndexDefinitionsSize = 24576;  // kIndexEntryCount x 768
 inline constexpr std::int64_t kIndexPagesOffset = 25088;
+// Keys under a locale written in an older text order must be built again before they are read.
+inline constexpr std::uint8_t kCurrentKeyOrder = 1;
 
 struct TIndexHeader {
   TCommonHeader Common;
@@ -42,6 +46,7 @@ struct TIndexHeader {
   std::array<std::int32_t, kIndexEntryCount> RootPages{};
   std::array<std::int32_t, kIndexEntryCount> DataRootPages{};
   bool HeaderChanged = false;
+  std::uint8_t KeyOrder = kCurrentKeyOrder;
 
   friend bool operator==(const TIndexHeader&, const TIndexHeader&) = default;
 };

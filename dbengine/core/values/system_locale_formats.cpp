@@ -7,7 +7,9 @@
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,16 +20,35 @@
 namespace dbe {
 namespace {
 
+// Marks that only steer the direction of the text around them (as Arabic dates carry) show
+// nothing; the narrow no-break space (French digit groups) is shown as the wide one.
+icu::UnicodeString Showable(const icu::UnicodeString& text) {
+  icu::UnicodeString shown;
+  for (std::int32_t i = 0; i < text.length(); ++i) {
+    const char16_t c = text.charAt(i);
+    if (c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069)) {
+      continue;
+    }
+    shown.append(static_cast<UChar>(c == 0x202F ? 0x00A0 : c));
+  }
+  return shown;
+}
+
 std::string Cp1252(const icu::UnicodeString& text) {
   std::string utf8;
-  text.toUTF8String(utf8);
+  Showable(text).toUTF8String(utf8);
   return os::Utf8ToCp1252(utf8);
 }
 
-// A text of one Windows-1252 character into the field; anything else leaves it.
+// A text of one character the code page holds into the field; anything else (an Arabic
+// decimal sign, a group of characters) leaves the default, which can be shown.
 void TakeSeparator(const icu::UnicodeString& text, char& field) {
-  const std::string bytes = Cp1252(text);
-  if (bytes.size() == 1) field = bytes[0];
+  const icu::UnicodeString shown = Showable(text);
+  if (shown.length() != 1) return;
+  const char16_t c = shown.charAt(0);
+  const char byte = os::CodePointToCp1252(c);
+  if (byte != '?' || c == u'?') field = byte;
 }
 
 void TakeText(const icu::UnicodeString& text, std::string& field) {
@@ -86,7 +107,8 @@ std::string WindowsDatePattern(const icu::UnicodeString& pattern, bool four_digi
 
 // The first character between two fields of a pattern that is neither a letter nor a blank.
 void TakePatternSeparator(const icu::UnicodeString& pattern, char& field) {
-  const std::u16string_view text = View(pattern);
+  const icu::UnicodeString shown = Showable(pattern);
+  const std::u16string_view text = View(shown);
   bool field_seen = false;
   for (const char16_t c : text) {
     const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -130,8 +152,8 @@ void TakeDates(const icu::Locale& locale, TLocaleFormats& formats) {
 // short time shows them.
 void TakeTimes(const icu::Locale& locale, TLocaleFormats& formats) {
   bool found = false;
-  const icu::UnicodeString time = icu::UnicodeString::fromUTF8(
-      DatePattern(icu::DateFormat::kNone, icu::DateFormat::kShort, locale, found));
+  const icu::UnicodeString time = Showable(icu::UnicodeString::fromUTF8(
+      DatePattern(icu::DateFormat::kNone, icu::DateFormat::kShort, locale, found)));
   const std::u16string_view text = View(time);
   const std::size_t hour = text.find_first_of(u"HhKk");
   if (!found || hour == std::u16string_view::npos) return;

@@ -103,8 +103,9 @@ void TTableRepair::CheckHeaders() {
   if (!check.Data || !check.Index || !check.Blob) result_ = false;
   if (!options_.VerifyOnly && !HasKnownLayout(data_file_.State().Fields())) return;
   if (!options_.VerifyOnly) OpenBlobFileOfMendedHeader();
-  // An index file made anew at open holds no keys for the records.
-  indexes_valid_ = check.Index && !table.IndexRebuilt;
+  // An index file made anew at open holds no keys for the records; keys of an older text order
+  // are no longer in order.
+  indexes_valid_ = check.Index && !table.IndexRebuilt && !cursor_.KeysInOlderOrder();
   if (!options_.VerifyOnly) data_file_.State().SetFreeRecord(0);
   record_slots_ = RecordSlots();
   blob_blocks_ = BlobBlocks();

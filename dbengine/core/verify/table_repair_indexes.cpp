@@ -18,12 +18,6 @@
 #include "dbengine/core/verify/table_repair.h"
 
 namespace dbe {
-namespace {
-
-// A non-unique index's keys end in the record's RecordID.
-constexpr std::uint16_t kRecordIDKeySuffix = 4;
-
-}  // namespace
 
 void TTableRepair::CheckIndexPages() {
   if (!layouts_) return;
@@ -133,12 +127,10 @@ bool TTableRepair::MendIndexDefinition(const TKeyProblem& problem) {
   if (index == kPrimaryIndexEntry && index_file_.HasDefaultPrimaryIndex()) return false;
   if (index == kPrimaryIndexEntry) {
     Log(repair_text::kPrimaryIndexMended);
-    index_file_.DeleteIndex(kPrimaryIndexEntry, true);
+    index_file_.AcceptEqualKeys(kPrimaryIndexEntry);
   } else if (problem.Collision) {
     Log(repair_text::IndexDefinitionMended(definition.Name, false));
-    definition.Unique = false;
-    definition.KeySize = static_cast<std::uint16_t>(definition.KeySize + kRecordIDKeySuffix);
-    index_file_.SetIndexDescriptor(index, definition);
+    index_file_.AcceptEqualKeys(index);
   } else {
     Log(repair_text::IndexDefinitionMended(definition.Name, true));
     index_file_.DeleteIndex(index, true);

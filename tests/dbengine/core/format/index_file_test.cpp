@@ -76,6 +76,7 @@ class IndexFileTest : public MemoryTableTest {
     std::memcpy(&bytes[9], digest.data(), digest.size());
     bytes[29] = 1;
     bytes[33] = static_cast<std::uint8_t>(indexes.size() - 1);
+    bytes[291] = 1;  // keys in the current text order
     for (std::size_t i = 0; i < indexes.size(); ++i) {
       const std::size_t at = 512 + 768 * i;
       if (i > 0) PutName(bytes, at, indexes[i].Name);

@@ -155,6 +155,42 @@ TEST_F(FormatSettingsTest, SaveCopiesEveryProcessSetting) {
   EXPECT_EQ(saved.LongDayNames[6], "Samstag");
 }
 
+// Every separator of every locale is a character the code page shows: one the code page lacks
+// (an Arabic decimal sign) leaves the default, the narrow no-break space becomes the no-break
+// space, and the marks that steer the direction of Arabic dates are left out.
+TEST_F(FormatSettingsTest, EveryLocaleGetsSeparatorsTheCodePageShows) {
+  locales_.LoadLocales();
+  ASSERT_GT(locales_.Count(), 200);
+  for (std::int32_t i = 0; i < locales_.Count(); ++i) {
+    const dbe::TDataLocale& locale = locales_.Locale(i);
+    SCOPED_TRACE(locale.Name());
+    const dbe::TLocaleFormats formats = locales_.GetLocaleFormats(locale.LocaleId());
+    for (const char separator : {formats.ThousandSeparator, formats.DecimalSeparator,
+                                 formats.DateSeparator, formats.TimeSeparator}) {
+      EXPECT_NE(separator, '?');
+    }
+    EXPECT_NE(formats.ThousandSeparator, formats.DecimalSeparator);
+  }
+  struct Case {
+    std::uint32_t locale_id;
+    char thousand, decimal, date_separator;
+    std::string short_date;
+  } const cases[] = {
+      {0x040C, '\xA0', ',', '/', "dd/MM/yyyy"},  // French (France)
+      {0x0C01, ',', '.', '/', "d/M/yyyy"},       // Arabic (Egypt)
+      {0x0429, ',', '.', '/', "yyyy/M/d"},       // Persian (Iran)
+      {0x0405, '\xA0', ',', '.', "dd.MM.yyyy"},  // Czech: a no-break space already
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.locale_id);
+    const dbe::TLocaleFormats formats = locales_.GetLocaleFormats(row.locale_id);
+    EXPECT_EQ(formats.ThousandSeparator, row.thousand);
+    EXPECT_EQ(formats.DecimalSeparator, row.decimal);
+    EXPECT_EQ(formats.DateSeparator, row.date_separator);
+    EXPECT_EQ(formats.ShortDateFormat, row.short_date);
+  }
+}
+
 // The format upgrade's pattern: save, install the table's locale, convert, put the saved back.
 TEST_F(FormatSettingsTest, RestoreInstallsALocaleAndPutsTheSavedSettingsBack) {
   classlib::FormatSettings().DecimalSeparator = ',';
@@ -175,3 +211,4 @@ TEST_F(FormatSettingsTest, RestoreInstallsALocaleAndPutsTheSavedSettingsBack) {
 }
 
 }  // namespace
+
