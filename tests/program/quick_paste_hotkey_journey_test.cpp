@@ -60,6 +60,18 @@ class WatchedTarget : public testing_support::PasteTargetWindow {
     return keys;
   }
 
+  // The keys that reach the window until at least count have come or timeout_ms passed.
+  std::vector<std::string> WaitForKeys(std::size_t count, int timeout_ms) {
+    std::vector<std::string> keys;
+    WaitUntil(
+        [&] {
+          for (const std::string& key : TakeKeys()) keys.push_back(key);
+          return keys.size() >= count;
+        },
+        timeout_ms, 20);
+    return keys;
+  }
+
   // Acts as an editor until its text holds size bytes or timeout_ms passed: a paste reads the
   // clipboard's text at once, a Tab types a tab. Whether it got there.
   bool TypeUntil(std::size_t size, int timeout_ms) {
@@ -284,13 +296,8 @@ TEST_F(QuickPasteFromTray, TwoPicksTheSecondClipAndPastesItIntoTheWindowInFront)
     EXPECT_EQ(before, std::vector<std::string>{}) << name;
     if (round == 1) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_quick_paste.png");
     ASSERT_EQ(RunXdotool(display_name(), {"key", "2"}), 0);
-    std::vector<std::string> keys;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-          return !keys.empty();
-        },
-        20000, 20))
+    std::vector<std::string> keys = target_->WaitForKeys(1, 20000);
+    ASSERT_FALSE(keys.empty())
         << name << ": no paste reached the window in front";
     EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
     EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "Second of the clips qh7z") << name;
@@ -309,13 +316,8 @@ TEST_F(QuickPasteFromTray, ACtrlPickPastesItsClipAndBringsTheMenuBackForAnother)
     EXPECT_EQ(before, std::vector<std::string>{}) << name;
     ASSERT_EQ(RunXdotool(display_name(), {"keydown", "ctrl"}), 0);
     ASSERT_EQ(RunXdotool(display_name(), {"key", "2"}), 0);
-    std::vector<std::string> keys;
-    const bool pasted = WaitUntil(
-        [&] {
-          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-          return !keys.empty();
-        },
-        20000, 20);
+    std::vector<std::string> keys = target_->WaitForKeys(1, 20000);
+    const bool pasted = !keys.empty();
     // The person lets go of Ctrl once the paste has come.
     ASSERT_EQ(RunXdotool(display_name(), {"keyup", "ctrl"}), 0);
     if (round == 1 && !pasted) {
@@ -335,13 +337,8 @@ TEST_F(QuickPasteFromTray, ACtrlPickPastesItsClipAndBringsTheMenuBackForAnother)
     if (round == 1) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_ctrl_pick_again.png");
 
     ASSERT_EQ(RunXdotool(display_name(), {"key", "3"}), 0);
-    keys.clear();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-          return !keys.empty();
-        },
-        20000, 20))
+    keys = target_->WaitForKeys(1, 20000);
+    ASSERT_FALSE(keys.empty())
         << name << ": the pick after the Ctrl pick pasted nothing";
     EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
     EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "First of the clips qh7z") << name;
@@ -385,13 +382,8 @@ TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFr
   }
   // The keyboard goes to the window in front again, and nothing was pasted.
   ASSERT_EQ(RunXdotool(display_name(), {"key", "x"}), 0);
-  std::vector<std::string> keys;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-        return !keys.empty();
-      },
-      10000, 20));
+  std::vector<std::string> keys = target_->WaitForKeys(1, 10000);
+  EXPECT_FALSE(keys.empty());
   EXPECT_EQ(keys, std::vector<std::string>{"x"});
 }
 
@@ -468,13 +460,8 @@ TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTy
   ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_question.png");
   // Enter takes the default: No.
   ASSERT_EQ(RunXdotool(display_name(), {"key", "Return"}), 0);
-  std::vector<std::string> keys;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-        return !keys.empty();
-      },
-      20000, 20));
+  std::vector<std::string> keys = target_->WaitForKeys(1, 20000);
+  EXPECT_FALSE(keys.empty());
   EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << "the copied script was typed";
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), copied);
 
@@ -493,13 +480,8 @@ TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTy
   (void)target_->TakeKeys();
   ASSERT_EQ(OpenMenu("the note's script"), std::vector<std::string>{});
   ASSERT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
-  keys.clear();
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const std::string& key : target_->TakeKeys()) keys.push_back(key);
-        return keys.size() >= 5;
-      },
-      20000, 20));
+  keys = target_->WaitForKeys(5, 20000);
+  EXPECT_FALSE(keys.empty());
   EXPECT_EQ(keys, (std::vector<std::string>{"n", "o", "t", "e", "Tab"}));
   EXPECT_TRUE(WindowsTitled(question).empty()) << "a note's script was questioned";
 }
