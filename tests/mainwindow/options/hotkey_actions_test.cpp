@@ -28,6 +28,24 @@ class HotkeyActionsTest : public QuickPasteTest {
     }
     return times;
   }
+
+  // Clips of the sizes, each of one letter from 'a' on, with the stack marker on the first and
+  // the target in front; the text the target gets when they are pasted with the separator.
+  std::string MarkStackOf(const std::vector<std::size_t>& sizes, const std::string& separator) {
+    std::int32_t first = -1;
+    char letter = 'a';
+    std::string expected;
+    for (const std::size_t size : sizes) {
+      const std::string text(size, letter++);
+      expected += (expected.empty() ? "" : separator) + text;
+      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
+      if (first == -1) first = index;
+    }
+    main().SetStackMarker(first, false);
+    desk().windows().SetForegroundWindow(target_);
+    main().TrackActiveWindow(false);
+    return expected;
+  }
 };
 
 // The window in front reads each paste when its loop gets to the keystroke: every part
@@ -46,18 +64,7 @@ TEST_F(HotkeyActionsTest, StackAsOneBlockIsPastedInPartsOfAtMost20000Characters)
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    std::int32_t first = -1;
-    char letter = 'a';
-    std::string expected;
-    for (std::size_t size : row.sizes) {
-      const std::string text(size, letter++);
-      expected += (expected.empty() ? "" : "\r\n") + text;
-      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
-      if (first == -1) first = index;
-    }
-    main().SetStackMarker(first, false);
-    desk().windows().SetForegroundWindow(target_);
-    main().TrackActiveWindow(false);
+    const std::string expected = MarkStackOf(row.sizes, "\r\n");
     ForeignTextBox box(*program_, target_);
     const std::size_t mark = TraceSize();
     EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\r\n", 999, true),
@@ -87,18 +94,7 @@ TEST_F(HotkeyActionsTest, AWindowThatReadsEachPasteTwiceGetsEachClipOnceInOrder)
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    std::int32_t first = -1;
-    char letter = 'a';
-    std::string expected;
-    for (std::size_t size : row.sizes) {
-      const std::string text(size, letter++);
-      expected += (expected.empty() ? "" : row.separator) + text;
-      const std::int32_t index = AddClip({.text = text, .excerpt = "x"});
-      if (first == -1) first = index;
-    }
-    main().SetStackMarker(first, false);
-    desk().windows().SetForegroundWindow(target_);
-    main().TrackActiveWindow(false);
+    const std::string expected = MarkStackOf(row.sizes, row.separator);
     ForeignTextBox box(*program_, target_);
     box.reads_per_paste = 2;
     EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), row.separator, 99,
