@@ -279,7 +279,8 @@ void PrintInstructions(const std::vector<std::string>& sides,
   std::printf("%-12s", "phase");
   for (const std::string& side : sides) std::printf(" | %-6s %9s %7s", side.c_str(), "M", "k/row");
   for (const std::string& side : sides) {
-    if (side != "sqlite") std::printf(" | %-6s/sqlite %7s %7s %7s", side.c_str(), "instr", "cpu", "process");
+    if (side == "sqlite") continue;
+    std::printf(" | %-6s/sqlite %7s %7s %7s", side.c_str(), "instr", "cpu", "process");
   }
   std::printf("\n");
   for (const std::string& phase : phases) {
