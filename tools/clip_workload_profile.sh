@@ -21,7 +21,14 @@ trap 'rm -f "$out"' EXIT
 valgrind -q --tool=callgrind --collect-atstart=no --toggle-collect='bench::PhaseSpan::Run*' \
   --callgrind-out-file="$out" "$bench" --child "$side" "$phase" "$folder/$side" "$rows" 2048 20480 \
   >/dev/null
-echo "== $side $phase, $rows rows: own instructions"
-callgrind_annotate "$out" | sed -n '/^Ir/,$p' | sed -n "3,$((2 + ${QVN_PROFILE_TOP:-25}))p"
-echo "== inclusive"
-callgrind_annotate --inclusive=yes "$out" | sed -n '/^Ir/,$p' | sed -n "3,$((2 + ${QVN_PROFILE_TOP:-25}))p"
+top=${QVN_PROFILE_TOP:-25}
+# The function table of callgrind_annotate's output, the frames around the phase left out.
+functions() {
+  awk -v top="$top" '/file:function/ {table = 1; getline; next}
+                     table && NF && !/\(100\.0%\)/ && shown < top {print; ++shown}'
+}
+echo "== $side $phase, $rows rows: $(grep '^totals:' "$out" | cut -d' ' -f2) instructions"
+echo "-- own"
+callgrind_annotate "$out" | functions
+echo "-- inclusive"
+callgrind_annotate --inclusive=yes "$out" | functions
