@@ -2,11 +2,14 @@
 // rows of 30 fields with a 200-character title, a 2 KB memo and a 20 KB BLOB, appended in
 // transactions of 100 with every commit on disk (the engine with forced flushes, SQLite in WAL
 // mode with synchronous=FULL, and SQLite again with the BLOBs in a table of their own); then
-// 10,000 random key lookups reading title, memo and BLOB; a full scan in creation-date order
-// reading title and memo; a LIKE '%word%' over title and memo and the rows of one group (the
-// clip list's group switch, through the ParentId index), both timed warm. Every phase
-// checks its counts and bytes; each side reports its wall and CPU time, their ratios to SQLite's
-// and its peak resident size. A second benchmark prints appends and lookups as a series over the
+// 10,000 random key lookups and a full scan in creation-date order, each in two shapes: reading
+// title and memo, and reading title and BLOB; a LIKE '%word%' over title and memo and the rows
+// of one group (the clip list's group switch, through the ParentId index), both timed warm.
+// Every phase checks its counts and bytes; each side reports its wall and CPU time, their ratios
+// to SQLite's and its peak resident size. With valgrind on PATH (and QVN_CLIP_INSTRUCTIONS not
+// 0) every phase but the append runs once more per side under callgrind, which counts the
+// instructions of its reads alone (the table already open; see phase_span.h), printed beside
+// the CPU ratios. A second benchmark prints appends and lookups as a series over the
 // table size: 10,000 and 20,000 rows, and 100,000 and 1,000,000 too when QVN_CLIP_SERIES_LARGE
 // is set.
 // CPU time is taken twice: over the phase's own span in the child (its thread), and over the
@@ -15,7 +18,8 @@
 // the process's behalf. Each figure is the median of QVN_CLIP_ROUNDS runs (3 unless given), the
 // sides taking turns at going first; the first benchmark prints its figures as a table.
 // --rows=N or QVN_CLIP_ROWS sets the first benchmark's row count (20,000 unless given; 100,000
-// takes some minutes). For quicker rounds on one phase, QVN_CLIP_PHASES names the first benchmark's phases (comma-separated; all five
+// takes some minutes). For quicker rounds on one phase, QVN_CLIP_PHASES names the first
+// benchmark's phases (comma-separated; "lookup" and "scan" stand for both their shapes; all
 // unless given) and QVN_CLIP_FOLDER keeps each side's table in <folder>/<side> across runs, so
 // that "scan,like" reads the rows an earlier run with "append" left there.
 #include <benchmark/benchmark.h>
@@ -35,7 +39,9 @@
 #include <string>
 #include <vector>
 
+#include "callgrind_count.h"
 #include "child_run.h"
+#include "phase_span.h"
 #include "support/temp_dir.h"
 #include "thread_cpu_time.h"
 #include "workload_engine.h"
@@ -62,9 +68,16 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+bool IsLookup(const std::string& phase) { return phase.rfind("lookup", 0) == 0; }
+bool IsScan(const std::string& phase) { return phase.rfind("scan", 0) == 0; }
+wr::Reading ReadingOf(const std::string& phase) {
+  return phase.ends_with("_blob") ? wr::Reading::kBlob : wr::Reading::kMemo;
+}
+
 template <typename Side, typename... Args>
 PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&... args) {
   PhaseOutcome outcome;
+  bench::PhaseSpan span;
   if (phase == "like" || phase == "group") {
     // Warm: the same filter once before the timed one.
     const std::string condition = phase == "like" ? Side::LikeCondition() : Side::GroupCondition();
@@ -75,14 +88,14 @@ PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&
       side.Count(cursor, condition);
       const auto start = Clock::now();
       const double cpu_start = bench::ThreadCpuMilliseconds();
-      outcome.count = side.Count(cursor, condition);
+      span.Run([&] { outcome.count = side.Count(cursor, condition); });
       outcome.cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
       outcome.ms = MillisecondsSince(start);
     } else {
       side.Count(condition);
       const auto start = Clock::now();
       const double cpu_start = bench::ThreadCpuMilliseconds();
-      outcome.count = side.Count(condition);
+      span.Run([&] { outcome.count = side.Count(condition); });
       outcome.cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start;
       outcome.ms = MillisecondsSince(start);
     }
@@ -95,10 +108,11 @@ PhaseOutcome RunPhaseOn(const std::string& phase, const wr::Shape& shape, Args&&
     std::int32_t count = shape.rows;
     if (phase == "append") {
       outcome.bytes = side.Append(shape);
-    } else if (phase == "lookup") {
-      outcome.bytes = side.Lookup(wr::LookupKeys(shape.rows, kLookups), count);
+    } else if (IsLookup(phase)) {
+      outcome.bytes =
+          side.Lookup(wr::LookupKeys(shape.rows, kLookups), ReadingOf(phase), count, span);
     } else {
-      outcome.bytes = side.Scan(count);
+      outcome.bytes = side.Scan(ReadingOf(phase), count, span);
     }
     outcome.count = count;
   }
@@ -135,11 +149,16 @@ struct Measured {
   double peak_mb = 0;
 };
 
+std::vector<std::string> ChildArguments(const std::string& side, const std::string& phase,
+                                        const std::string& folder, const wr::Shape& shape) {
+  return {"--child", side, phase, folder, std::to_string(shape.rows),
+          std::to_string(shape.memo_bytes), std::to_string(shape.blob_bytes)};
+}
+
 Measured RunChildPhase(const std::string& side, const std::string& phase,
                        const std::string& folder, const wr::Shape& shape) {
-  const bench_support::ChildResult child = bench_support::RunSelf(
-      {"--child", side, phase, folder, std::to_string(shape.rows),
-       std::to_string(shape.memo_bytes), std::to_string(shape.blob_bytes)});
+  const bench_support::ChildResult child =
+      bench_support::RunSelf(ChildArguments(side, phase, folder, shape));
   Measured measured;
   std::istringstream line(child.output);
   line >> measured.outcome.ms >> measured.outcome.count >> measured.outcome.bytes >>
@@ -152,16 +171,16 @@ Measured RunChildPhase(const std::string& side, const std::string& phase,
 
 // The counts and bytes every side must report.
 PhaseOutcome Expected(const std::string& phase, const wr::Shape& shape) {
-  const auto row_bytes = static_cast<std::int64_t>(wr::kTitleBytes + shape.memo_bytes);
   if (phase == "append") {
     return {0, shape.rows,
             static_cast<std::int64_t>(shape.rows) *
                 static_cast<std::int64_t>(shape.memo_bytes + shape.blob_bytes)};
   }
-  if (phase == "lookup") {
-    return {0, kLookups, kLookups * (row_bytes + static_cast<std::int64_t>(shape.blob_bytes))};
-  }
-  if (phase == "scan") return {0, shape.rows, shape.rows * row_bytes};
+  const auto row_bytes = static_cast<std::int64_t>(
+      wr::kTitleBytes +
+      (ReadingOf(phase) == wr::Reading::kMemo ? shape.memo_bytes : shape.blob_bytes));
+  if (IsLookup(phase)) return {0, kLookups, kLookups * row_bytes};
+  if (IsScan(phase)) return {0, shape.rows, shape.rows * row_bytes};
   if (phase == "group") return {0, wr::GroupRows(shape.rows), 0};
   return {0, wr::MarkedRows(shape.rows), 0};
 }
@@ -211,7 +230,7 @@ void PrintTable(const std::vector<std::string>& sides, const std::vector<std::st
               "the sides taking turns\n  phase: the phase's own span; process: exec to exit; "
               "user: the process's user part (the rest is the kernel's)\n",
               shape.rows, rounds);
-  std::printf("%-8s", "phase");
+  std::printf("%-12s", "phase");
   for (const std::string& side : sides) {
     std::printf(" | %-6s %9s %9s %9s", side.c_str(), "phase", "process", "user");
   }
@@ -220,7 +239,7 @@ void PrintTable(const std::vector<std::string>& sides, const std::vector<std::st
   }
   std::printf("\n");
   for (const std::string& phase : phases) {
-    std::printf("%-8s", phase.c_str());
+    std::printf("%-12s", phase.c_str());
     for (const std::string& side : sides) {
       const Rounds& of = figures.at(phase + "_" + side);
       std::printf(" | %-6s %9.2f %9.2f %9.2f", "", Median(of.cpu_ms), Median(of.process_cpu_ms),
@@ -236,23 +255,78 @@ void PrintTable(const std::vector<std::string>& sides, const std::vector<std::st
     }
     std::printf("\n");
   }
-  std::printf("%-8s", "peak MB");
+  std::printf("%-12s", "peak MB");
   for (const std::string& side : sides) std::printf(" | %-6s %29.1f", side.c_str(), peaks.at(side));
   std::printf("\n");
   std::fflush(stdout);
+}
+
+// The rows a phase's instructions are shared over: its lookups, or the table's rows.
+double UnitsOf(const std::string& phase, const wr::Shape& shape) {
+  return IsLookup(phase) ? kLookups : shape.rows;
+}
+
+// Prints each phase's instructions (millions, and thousands a lookup or row), the other sides'
+// over SQLite's, beside the CPU ratios of the first table.
+void PrintInstructions(const std::vector<std::string>& sides,
+                       const std::vector<std::string>& phases,
+                       const std::map<std::string, Rounds>& figures,
+                       const std::map<std::string, double>& instructions,
+                       const wr::Shape& shape) {
+  std::printf("\ninstructions of the phase's reads (callgrind, the table already open): "
+              "millions, and thousands a lookup or row; the ratios to SQLite's beside the CPU "
+              "ratios (the phase's own span, and exec to exit)\n");
+  std::printf("%-12s", "phase");
+  for (const std::string& side : sides) std::printf(" | %-6s %9s %7s", side.c_str(), "M", "k/row");
+  for (const std::string& side : sides) {
+    if (side == "sqlite") continue;
+    std::printf(" | %-6s/sqlite %7s %7s %7s", side.c_str(), "instr", "cpu", "process");
+  }
+  std::printf("\n");
+  for (const std::string& phase : phases) {
+    if (!instructions.contains(phase + "_sqlite")) continue;
+    std::printf("%-12s", phase.c_str());
+    for (const std::string& side : sides) {
+      const double count = instructions.at(phase + "_" + side);
+      std::printf(" | %-6s %9.1f %7.2f", "", count / 1e6, count / 1e3 / UnitsOf(phase, shape));
+    }
+    const Rounds& sqlite = figures.at(phase + "_sqlite");
+    for (const std::string& side : sides) {
+      if (side == "sqlite") continue;
+      const Rounds& of = figures.at(phase + "_" + side);
+      std::printf(" | %-13s %7.2f %7.2f %7.2f", "",
+                  instructions.at(phase + "_" + side) / instructions.at(phase + "_sqlite"),
+                  Median(of.cpu_ms) / Median(sqlite.cpu_ms),
+                  Median(of.process_cpu_ms) / Median(sqlite.process_cpu_ms));
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+// Whether the phases but the append also run under callgrind: valgrind is on PATH and
+// QVN_CLIP_INSTRUCTIONS is not 0.
+bool CountInstructions() {
+  const char* wanted = std::getenv("QVN_CLIP_INSTRUCTIONS");
+  if (wanted != nullptr && std::string(wanted) == "0") return false;
+  return bench_support::CallgrindAvailable();
 }
 
 // Runs the phases in order, each phase on every side before the next phase, the sides taking
 // turns at going first round by round; each run is a fresh process on the side's folder (fresh
 // unless kept). Sets the counters <phase>_<side>_ms, _cpu_ms and _process_cpu_ms, the ratios
 // _ratio, _cpu_ratio and _process_cpu_ratio (against SQLite with its BLOBs inline), all medians
-// of the rounds, and peak_<side>_MB; prints them as a table. False when a phase reported other
-// counts or bytes than expected.
+// of the rounds, and peak_<side>_MB; prints them as a table. With count_instructions, each phase
+// but the append runs once more per side under callgrind, setting <phase>_<side>_instructions
+// and _instruction_ratio, printed as a second table. False when a phase reported other counts
+// or bytes than expected, or a callgrind run failed.
 bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
               const std::vector<std::string>& phases, const wr::Shape& shape, int rounds,
-              const std::string& kept_folder = {}) {
+              const std::string& kept_folder = {}, bool count_instructions = false) {
   std::map<std::string, Rounds> figures;
   std::map<std::string, double> peaks;
+  std::map<std::string, double> instructions;
+  const testing_support::TempDir profiles;
   std::map<std::string, std::unique_ptr<SideFolder>> folders;
   for (const std::string& side : sides) {
     folders[side] = std::make_unique<SideFolder>(kept_folder, side);
@@ -280,6 +354,18 @@ bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
         peaks[side] = std::max(peaks[side], measured.peak_mb);
       }
     }
+    if (!count_instructions || phase == "append") continue;
+    for (const std::string& side : sides) {
+      const std::optional<std::int64_t> counted = bench_support::CallgrindInstructions(
+          bench::kPhaseSpanFunction, ChildArguments(side, phase, folders[side]->str(), shape),
+          profiles.str() + "/callgrind.out");
+      if (!counted) {
+        std::cerr << side << ' ' << phase << ": the callgrind run failed" << std::endl;
+        sound = false;
+        continue;
+      }
+      instructions[phase + "_" + side] = static_cast<double>(*counted);
+    }
   }
   for (const std::string& side : sides) state.counters["peak_" + side + "_MB"] = peaks[side];
   for (const std::string& phase : phases) {
@@ -297,9 +383,17 @@ bool RunSides(benchmark::State& state, const std::vector<std::string>& sides,
         state.counters[name + "_process_cpu_ratio"] =
             Median(of.process_cpu_ms) / Median(sqlite.process_cpu_ms);
       }
+      if (instructions.contains(name)) {
+        state.counters[name + "_instructions"] = instructions[name];
+        if (side != "sqlite" && instructions.contains(phase + "_sqlite")) {
+          state.counters[name + "_instruction_ratio"] =
+              instructions[name] / instructions[phase + "_sqlite"];
+        }
+      }
     }
   }
   PrintTable(sides, phases, figures, peaks, shape, rounds);
+  if (!instructions.empty()) PrintInstructions(sides, phases, figures, instructions, shape);
   return sound;
 }
 
@@ -317,12 +411,19 @@ int WorkloadRounds() {
 
 // The phases QVN_CLIP_PHASES lists, in its order; empty when it names another phase.
 std::vector<std::string> WorkloadPhases() {
-  static const std::vector<std::string> kAll = {"append", "lookup", "scan", "like", "group"};
+  static const std::vector<std::string> kAll = {"append",    "lookup_memo", "lookup_blob",
+                                                "scan_memo", "scan_blob",   "like",
+                                                "group"};
   const char* listed = std::getenv("QVN_CLIP_PHASES");
   if (listed == nullptr || *listed == 0) return kAll;
   std::vector<std::string> phases;
   std::istringstream names(listed);
   for (std::string name; std::getline(names, name, ',');) {
+    if (name == "lookup" || name == "scan") {
+      phases.push_back(name + "_memo");
+      phases.push_back(name + "_blob");
+      continue;
+    }
     if (std::find(kAll.begin(), kAll.end(), name) == kAll.end()) return {};
     phases.push_back(name);
   }
@@ -339,12 +440,13 @@ void BM_ClipWorkload(benchmark::State& state) {
   const wr::Shape shape{WorkloadRows(), 2048, 20 * 1024};
   const std::vector<std::string> phases = WorkloadPhases();
   if (phases.empty()) {
-    state.SkipWithError("QVN_CLIP_PHASES names a phase other than append, lookup, scan, like, group");
+    state.SkipWithError("QVN_CLIP_PHASES names a phase other than append, lookup(_memo, _blob), "
+                        "scan(_memo, _blob), like, group");
     return;
   }
   for (auto _ : state) {
     if (!RunSides(state, {"engine", "sqlite", "split"}, phases, shape, WorkloadRounds(),
-                  KeptFolder())) {
+                  KeptFolder(), CountInstructions())) {
       state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
   }
@@ -356,7 +458,8 @@ void BM_ClipSeries(benchmark::State& state) {
   const auto rows = static_cast<std::int32_t>(state.range(0));
   const wr::Shape shape{rows, 2048, rows >= 1000000 ? 512u : 20u * 1024u};
   for (auto _ : state) {
-    if (!RunSides(state, {"engine", "sqlite"}, {"append", "lookup"}, shape, 1)) {
+    if (!RunSides(state, {"engine", "sqlite"}, {"append", "lookup_memo", "lookup_blob"}, shape,
+                  1)) {
       state.SkipWithError("a phase read other counts or bytes than it wrote");
     }
   }

@@ -18,6 +18,7 @@
 #include "dbengine/core/values/value_bytes.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "clip_store_buffers.h"
+#include "phase_span.h"
 #include "platform/classlib/field_type.h"
 #include "workload_rows.h"
 
@@ -129,40 +130,48 @@ class Side {
     return bytes;
   }
 
-  // The rows of the keys: title, memo and BLOB; returns the bytes read, counting the rows found.
-  std::int64_t Lookup(const std::vector<std::int32_t>& keys, std::int32_t& found) {
+  // The rows of the keys: title, and memo or BLOB; returns the bytes read, counting the rows
+  // found. The reads run inside the span.
+  std::int64_t Lookup(const std::vector<std::int32_t>& keys, wr::Reading reading,
+                      std::int32_t& found, bench::PhaseSpan& span) {
     dbe::TDataCursor cursor(directory_);
     cursor.Open(kTable, false);
     cursor.SetIndexNumber(0);
     Bytes key(static_cast<std::size_t>(cursor.GetRecordSize()));
     Bytes record(key.size());
+    const std::int32_t field = FieldOf(reading);
     std::int64_t bytes = 0;
     found = 0;
-    const dbe::TReadBatch batch(cursor);
-    for (std::int32_t id : keys) {
-      cursor.InitRecord(key);
-      PutInt(cursor, key, kIndex, id);
-      if (!cursor.FindKey(false, key, 0, false, 0, record)) continue;
-      ++found;
-      bytes += TitleBytes(cursor, record) + ReadBlob(cursor, record, kClipText) +
-               ReadBlob(cursor, record, kClipData);
-    }
+    span.Run([&] {
+      const dbe::TReadBatch batch(cursor);
+      for (std::int32_t id : keys) {
+        cursor.InitRecord(key);
+        PutInt(cursor, key, kIndex, id);
+        if (!cursor.FindKey(false, key, 0, false, 0, record)) continue;
+        ++found;
+        bytes += TitleBytes(cursor, record) + ReadBlob(cursor, record, field);
+      }
+    });
     return bytes;
   }
 
-  // Every row in creation order: title and memo; returns the bytes read, counting the rows.
-  std::int64_t Scan(std::int32_t& rows) {
+  // Every row in creation order: title, and memo or BLOB; returns the bytes read, counting the
+  // rows. The reads run inside the span.
+  std::int64_t Scan(wr::Reading reading, std::int32_t& rows, bench::PhaseSpan& span) {
     dbe::TDataCursor cursor(directory_);
     cursor.Open(kTable, false);
     cursor.SetIndexNumber(kByCreated);
     Bytes record(static_cast<std::size_t>(cursor.GetRecordSize()));
+    const std::int32_t field = FieldOf(reading);
     std::int64_t bytes = 0;
     rows = 0;
-    const dbe::TReadBatch batch(cursor);
-    while (cursor.GetNextRecord(record) == 0) {
-      ++rows;
-      bytes += TitleBytes(cursor, record) + ReadBlob(cursor, record, kClipText);
-    }
+    span.Run([&] {
+      const dbe::TReadBatch batch(cursor);
+      while (cursor.GetNextRecord(record) == 0) {
+        ++rows;
+        bytes += TitleBytes(cursor, record) + ReadBlob(cursor, record, field);
+      }
+    });
     return bytes;
   }
 
@@ -188,6 +197,9 @@ class Side {
   dbe::TDataDirectory& Directory() { return directory_; }
 
  private:
+  static std::int32_t FieldOf(wr::Reading reading) {
+    return reading == wr::Reading::kMemo ? kClipText : kClipData;
+  }
   static void PutInt(dbe::TDataCursor& cursor, Bytes& record, std::int32_t field,
                      std::int32_t value) {
     std::uint8_t bytes[4];

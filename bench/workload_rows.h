@@ -16,6 +16,9 @@ struct Shape {
   std::size_t blob_bytes = 20 * 1024;
 };
 
+// What a lookup or a scan reads beside the title: the memo, or the BLOB.
+enum class Reading { kMemo, kBlob };
+
 inline constexpr std::size_t kTitleBytes = 200;
 inline constexpr std::int32_t kExtraFields = 24;
 inline constexpr std::int32_t kGroups = 50;

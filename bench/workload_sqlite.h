@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "phase_span.h"
 #include "sqlite_database.h"
 #include "workload_rows.h"
 
@@ -96,39 +97,47 @@ class Side {
     return bytes;
   }
 
-  std::int64_t Lookup(const std::vector<std::int32_t>& keys, std::int32_t& found) {
+  // The rows of the keys: title, and memo or BLOB (from its own table when split).
+  std::int64_t Lookup(const std::vector<std::int32_t>& keys, wr::Reading reading,
+                      std::int32_t& found, bench::PhaseSpan& span) {
+    const bool memo = reading == wr::Reading::kMemo;
     sqlite3_stmt* query = db_.Prepare(
-        split_ ? "SELECT c.title, c.clip_text, d.data FROM clips c "
-                 "LEFT JOIN clip_data d ON d.idx = c.idx WHERE c.idx = ?"
-               : "SELECT title, clip_text, clip_data FROM clips WHERE idx = ?");
+        memo     ? "SELECT title, clip_text FROM clips WHERE idx = ?"
+        : split_ ? "SELECT c.title, d.data FROM clips c "
+                   "LEFT JOIN clip_data d ON d.idx = c.idx WHERE c.idx = ?"
+                 : "SELECT title, clip_data FROM clips WHERE idx = ?");
     std::int64_t bytes = 0;
     found = 0;
-    for (std::int32_t key : keys) {
-      sqlite3_bind_int(query, 1, key);
-      if (sqlite3_step(query) == SQLITE_ROW) {
-        ++found;
-        sqlite3_column_text(query, 0);
-        sqlite3_column_text(query, 1);
-        sqlite3_column_blob(query, 2);
-        bytes += sqlite3_column_bytes(query, 0) + sqlite3_column_bytes(query, 1) +
-                 sqlite3_column_bytes(query, 2);
+    span.Run([&] {
+      for (std::int32_t key : keys) {
+        sqlite3_bind_int(query, 1, key);
+        if (sqlite3_step(query) == SQLITE_ROW) {
+          ++found;
+          bytes += RowBytes(query, memo);
+        }
+        sqlite3_reset(query);
       }
-      sqlite3_reset(query);
-    }
+    });
     sqlite3_finalize(query);
     return bytes;
   }
 
-  std::int64_t Scan(std::int32_t& rows) {
-    sqlite3_stmt* scan = db_.Prepare("SELECT title, clip_text FROM clips ORDER BY created");
+  // Every row in creation order: title, and memo or BLOB.
+  std::int64_t Scan(wr::Reading reading, std::int32_t& rows, bench::PhaseSpan& span) {
+    const bool memo = reading == wr::Reading::kMemo;
+    sqlite3_stmt* scan = db_.Prepare(
+        memo     ? "SELECT title, clip_text FROM clips ORDER BY created"
+        : split_ ? "SELECT c.title, d.data FROM clips c "
+                   "LEFT JOIN clip_data d ON d.idx = c.idx ORDER BY c.created"
+                 : "SELECT title, clip_data FROM clips ORDER BY created");
     std::int64_t bytes = 0;
     rows = 0;
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-      ++rows;
-      sqlite3_column_text(scan, 0);
-      sqlite3_column_text(scan, 1);
-      bytes += sqlite3_column_bytes(scan, 0) + sqlite3_column_bytes(scan, 1);
-    }
+    span.Run([&] {
+      while (sqlite3_step(scan) == SQLITE_ROW) {
+        ++rows;
+        bytes += RowBytes(scan, memo);
+      }
+    });
     sqlite3_finalize(scan);
     return bytes;
   }
@@ -149,6 +158,16 @@ class Side {
   }
 
  private:
+  // The title's bytes and the memo's or the BLOB's, each fetched as its type.
+  static std::int64_t RowBytes(sqlite3_stmt* row, bool memo) {
+    sqlite3_column_text(row, 0);
+    if (memo) {
+      sqlite3_column_text(row, 1);
+    } else {
+      sqlite3_column_blob(row, 1);
+    }
+    return sqlite3_column_bytes(row, 0) + sqlite3_column_bytes(row, 1);
+  }
   void Step(sqlite3_stmt* statement, int expected) {
     if (sqlite3_step(statement) != expected) db_.Fail();
     sqlite3_reset(statement);

@@ -1160,6 +1160,10 @@ class TDataCursor final : public TDirectoryClient {
   TBlobReadAhead blob_read_ahead_;
   TBlobReadAhead::TRecordAt scan_records_;
   std::int32_t scan_slot_ = 0;
+  // FindKey's key and the found record's, kept for the next lookup: a lookup then allocates
+  // nothing. A lookup nested in another (from a callback) finds them taken and makes its own.
+  std::vector<std::uint8_t> find_key_;
+  std::vector<std::uint8_t> find_found_key_;
   std::int32_t last_blob_handle_ = 0;
   std::unique_ptr<TCursorFilterHooks> filter_hooks_;
   TCursorCallback<TStreamErrorCallback> error_callback_;  // stream loads of changes

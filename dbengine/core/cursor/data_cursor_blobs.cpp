@@ -552,6 +552,14 @@ std::int32_t TDataCursor::GetBlob(std::int32_t field_number,
   }
   // Straight from the read areas: the value is copied once.
   auto* out = static_cast<std::uint8_t*>(destination);
+  if (offset == 0 && count == size) {
+    // The whole value, as most reads take it: part after part.
+    for (const std::span<const std::uint8_t> part : buffer.Views) {
+      std::memcpy(out, part.data(), part.size());
+      out += part.size();
+    }
+    return count;
+  }
   std::int32_t skip = offset;
   std::int32_t left = count;
   for (const std::span<const std::uint8_t> part : buffer.Views) {

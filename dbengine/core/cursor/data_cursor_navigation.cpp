@@ -553,8 +553,8 @@ bool TDataCursor::SearchBuiltKey(std::vector<std::uint8_t>& key, std::int32_t fi
 bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_record,
                           std::int32_t field_count, bool nearest, std::int32_t partial_length,
                           std::span<std::uint8_t> output) {
-  std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
   if (remote_) {
+    std::vector<std::uint8_t> key(static_cast<std::size_t>(GetKeySize()), 0);
     if (key_or_record.empty()) return false;
     if (raw_key) {
       std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
@@ -570,6 +570,8 @@ bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_rec
         output);
   }
   TReadScope read(*this);
+  std::vector<std::uint8_t> key = std::move(find_key_);
+  key.assign(static_cast<std::size_t>(GetKeySize()), 0);
   if (raw_key) {
     std::copy_n(key_or_record.begin(), std::min(key_or_record.size(), key.size()), key.begin());
   } else {
@@ -578,10 +580,13 @@ bool TDataCursor::FindKey(bool raw_key, std::span<const std::uint8_t> key_or_rec
   std::int32_t compared = 0;
   bool found = SearchBuiltKey(key, field_count, nearest, partial_length, compared);
   if (found && !nearest) {
-    std::vector<std::uint8_t> current(key.size(), 0);
+    std::vector<std::uint8_t> current = std::move(find_found_key_);
+    current.assign(key.size(), 0);
     key_layout_->BuildKey(CurrentRecord(), current);
     found = CompareKeys(current.data(), key.data(), compared) == 0;
+    find_found_key_ = std::move(current);
   }
+  find_key_ = std::move(key);
   if (!output.empty()) CopyCurrentRecord(output);
   return found;
 }

@@ -110,6 +110,18 @@ class TChainReadBlock {
   }
 
   const TBlockHeader& Header() const { return header_; }
+  std::int32_t Number() const { return number_; }
+  // Blocks right behind the held one that the file served with it (0 for a cached block).
+  std::int32_t RunLeft() const { return following_; }
+  // The held block's image, and the distance from one image of a run to the next.
+  const std::uint8_t* Image() const { return data_ - kBlockHeaderSize; }
+  std::size_t ImageSize() const { return size_; }
+  // Holds the block count places behind in the run (at most RunLeft()), as that many StepTo.
+  void SkipInRun(std::int32_t count) {
+    following_ -= count;
+    number_ += count;
+    TakeImage(data_ - kBlockHeaderSize + static_cast<std::size_t>(count) * size_);
+  }
 
   // The block's data, count cut to the bytes used. Raises 10029 for a count above the block's
   // room or a used count past it.
@@ -184,6 +196,9 @@ class TChainValue {
   void Reserve(std::size_t total) {
     if (views_ == nullptr) data_.reserve(total);
   }
+  // The views, while the value is taken as views (the part added last lay in a read area):
+  // parts of the same area, read since by nothing, may be added to them directly.
+  std::vector<std::span<const std::uint8_t>>* Views() const { return views_; }
   bool Lost() const { return lost_; }
 
  private:
@@ -201,6 +216,19 @@ class TChainValue {
 // check.
 class TVisitedBlocks {
  public:
+  // The numbers first..last, passed one after another: as Add of each, false when one was
+  // passed already.
+  bool AddRun(std::int32_t first, std::int32_t last) {
+    if (hashed_ == nullptr && first > highest_ && kept_ > 0 && runs_[kept_ - 1].Last + 1 == first) {
+      runs_[kept_ - 1].Last = last;
+      highest_ = last;
+      return true;
+    }
+    for (std::int32_t number = first; number <= last; ++number) {
+      if (!Add(number)) return false;
+    }
+    return true;
+  }
   // False when the number was passed already.
   bool Add(std::int32_t number) {
     if (hashed_ == nullptr) {
@@ -300,8 +328,41 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
     const auto got = static_cast<std::int32_t>(part.size());
     read += got;
     if (got < wanted || read >= total) break;
-    const std::int32_t next = current.Header().Next;
+    std::int32_t next = current.Header().Next;
     if (next == 0) break;
+    if (std::vector<std::span<const std::uint8_t>>* views = value.Views();
+        views != nullptr && current.InArea()) {
+      // The blocks of the run behind, each the next one's in number (a value written in one
+      // go), in a loop of their own with the checks of the general step.
+      const std::int32_t from = current.Number();
+      const std::size_t step = current.ImageSize();
+      const std::uint8_t* image = current.Image();
+      std::int32_t number = from;
+      std::int32_t left = current.RunLeft();
+      bool done = false;
+      views->reserve(views->size() + static_cast<std::size_t>(left));
+      while (left > 0 && next == number + 1) {
+        image += step;
+        ++number;
+        --left;
+        const std::int32_t used = ReadUInt16LE(std::span(image + kBlockUsedAt, 2));
+        next = ReadInt32LE(std::span(image + kBlockNextAt, 4));
+        const std::int32_t wanted = std::min(room, total - read);
+        const std::int32_t got = std::min(wanted, used);
+        views->emplace_back(image + kBlockHeaderSize, static_cast<std::size_t>(got));
+        read += got;
+        if (got < wanted || read >= total || next == 0) {
+          done = true;
+          break;
+        }
+      }
+      if (number > from) {
+        // Their links, checked at once: the numbers rise one by one from a block of the file.
+        if (number > block_count || !seen.AddRun(from + 1, number)) file.RaiseCorrupt();
+        current.SkipInRun(number - from);
+      }
+      if (done) break;
+    }
     CheckLink(file, next, block_count, seen);
     if (!current.StepTo(next) &&
         !current.Fetch(cursor, next, BlobBlocksNeeded(total, read, room))) {

@@ -13,12 +13,6 @@ constexpr std::size_t kFirstFreeBlockAt = 25;
 constexpr std::size_t kNextBlockAt = 29;
 constexpr std::size_t kBlobHeaderChangedAt = 33;
 
-constexpr std::size_t kPreviousAt = 0;
-constexpr std::size_t kNextAt = 4;
-constexpr std::size_t kUsedAt = 8;
-constexpr std::size_t kRevisionTagAt = 10;
-constexpr std::size_t kTotalLengthAt = 14;
-
 void NeedBlobHeaderBytes(std::size_t have, std::int32_t need) {
   if (have < static_cast<std::size_t>(need)) throw std::out_of_range("BLOB header too short");
 }
@@ -45,22 +39,11 @@ TBlobHeader DecodeBlobHeader(std::span<const std::uint8_t> in) {
 
 void EncodeBlockHeader(const TBlockHeader& block, std::span<std::uint8_t> out) {
   NeedBlobHeaderBytes(out.size(), kBlockHeaderSize);
-  WriteInt32LE(block.Previous, out.subspan(kPreviousAt));
-  WriteInt32LE(block.Next, out.subspan(kNextAt));
-  WriteUInt16LE(block.Used, out.subspan(kUsedAt));
-  WriteInt32LE(block.RevisionTag, out.subspan(kRevisionTagAt));
-  WriteInt32LE(block.TotalLength, out.subspan(kTotalLengthAt));
-}
-
-TBlockHeader DecodeBlockHeader(std::span<const std::uint8_t> in) {
-  NeedBlobHeaderBytes(in.size(), kBlockHeaderSize);
-  TBlockHeader block;
-  block.Previous = ReadInt32LE(in.subspan(kPreviousAt));
-  block.Next = ReadInt32LE(in.subspan(kNextAt));
-  block.Used = ReadUInt16LE(in.subspan(kUsedAt));
-  block.RevisionTag = ReadInt32LE(in.subspan(kRevisionTagAt));
-  block.TotalLength = ReadInt32LE(in.subspan(kTotalLengthAt));
-  return block;
+  WriteInt32LE(block.Previous, out.subspan(kBlockPreviousAt));
+  WriteInt32LE(block.Next, out.subspan(kBlockNextAt));
+  WriteUInt16LE(block.Used, out.subspan(kBlockUsedAt));
+  WriteInt32LE(block.RevisionTag, out.subspan(kBlockRevisionTagAt));
+  WriteInt32LE(block.TotalLength, out.subspan(kBlockTotalLengthAt));
 }
 
 bool IsValidBlobBlockSize(std::int32_t block_size) {

@@ -19,12 +19,20 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 
 #include "dbengine/core/format/table_file_header.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
 inline constexpr std::int32_t kBlockHeaderSize = 18;
+// Where a block's header fields lie.
+inline constexpr std::size_t kBlockPreviousAt = 0;
+inline constexpr std::size_t kBlockNextAt = 4;
+inline constexpr std::size_t kBlockUsedAt = 8;
+inline constexpr std::size_t kBlockRevisionTagAt = 10;
+inline constexpr std::size_t kBlockTotalLengthAt = 14;
 // The block sizes a table may be created with.
 inline constexpr std::int32_t kMinBlobBlockSize = 64;
 inline constexpr std::int32_t kMaxBlobBlockSize = 65536;
@@ -55,7 +63,19 @@ TBlobHeader DecodeBlobHeader(std::span<const std::uint8_t> in);
 
 // Throw std::out_of_range when the area is shorter than kBlockHeaderSize.
 void EncodeBlockHeader(const TBlockHeader& block, std::span<std::uint8_t> out);
-TBlockHeader DecodeBlockHeader(std::span<const std::uint8_t> in);
+// Inline: a chain's reader decodes every block it passes.
+inline TBlockHeader DecodeBlockHeader(std::span<const std::uint8_t> in) {
+  if (in.size() < static_cast<std::size_t>(kBlockHeaderSize)) {
+    throw std::out_of_range("BLOB header too short");
+  }
+  TBlockHeader block;
+  block.Previous = ReadInt32LE(in.subspan(kBlockPreviousAt, 4));
+  block.Next = ReadInt32LE(in.subspan(kBlockNextAt, 4));
+  block.Used = ReadUInt16LE(in.subspan(kBlockUsedAt, 2));
+  block.RevisionTag = ReadInt32LE(in.subspan(kBlockRevisionTagAt, 4));
+  block.TotalLength = ReadInt32LE(in.subspan(kBlockTotalLengthAt, 4));
+  return block;
+}
 
 // A block size that a table can have: kMinBlobBlockSize..kMaxBlobBlockSize, a multiple of 8.
 bool IsValidBlobBlockSize(std::int32_t block_size);

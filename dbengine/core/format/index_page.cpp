@@ -209,19 +209,27 @@ std::int32_t TPage::TotalKeys() const { return KeysBefore(header_.EntryCount + 1
 
 std::int32_t TPage::KeysBefore(std::int32_t n) const {
   if (!IsInnerPageType(header_.Type)) return n - 1;
+  const std::int32_t count = header_.EntryCount;
   std::int64_t keys = 0;
-  if (n <= header_.EntryCount) {
-    keys = SumCounts(n);
+  if (n <= 1 || count == 0) {
+    keys = 0;
+  } else if (n <= count / 2 + 1) {
+    keys = SumCounts(1, n);
   } else {
-    if (!total_keys_) total_keys_ = SumCounts(header_.EntryCount + 1);
-    keys = *total_keys_;
+    // Nearer the end: the total (kept once summed) less the counts from n on.
+    if (!total_keys_) total_keys_ = SumCounts(1, count + 1);
+    keys = *total_keys_ - (n <= count ? SumCounts(n, count + 1) : 0);
   }
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
 }
 
-std::int64_t TPage::SumCounts(std::int32_t n) const {
+std::int64_t TPage::SumCounts(std::int32_t first, std::int32_t end) const {
+  // Expanded entries lie a fixed stride apart: each count is read at the next slot's place.
   std::int64_t keys = 0;
-  for (std::int32_t i = 1; i < n; ++i) keys += GetCount(i);
+  const std::uint8_t* count = Entry(first) + SubtreeCountOffset(format_);
+  for (std::int32_t i = first; i < end; ++i, count += entry_bytes_) {
+    keys += ReadInt32LE(std::span(count, 4));
+  }
   return keys;
 }
 

@@ -196,7 +196,8 @@ class TPage final : public TBuffer {
   std::int32_t StoredSize(std::int32_t n) const;
   void ComputeCounts(std::int32_t n, const std::uint8_t* previous_key);
   void AddToCompressedSize(std::int32_t delta);
-  std::int64_t SumCounts(std::int32_t n) const;
+  // The counts of the entries from first up to, not including, end (of an inner page).
+  std::int64_t SumCounts(std::int32_t first, std::int32_t end) const;
   // Requires: delta is 1 or -1. Subtree counts come from the file: a damaged one at either
   // end of the range stays there. Inline: every inner level of a descent that changes a
   // count comes here.

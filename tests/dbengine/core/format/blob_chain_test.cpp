@@ -360,6 +360,9 @@ TEST_F(BlobChainTest, ChainsOnDiskAreFollowedWhereverTheirLinksLead) {
       {"more runs than kept in place", 80, odd_then_even(80, {}), 80 * kRoom, 0},
       {"loops back into its run", 5, {1, 2, 3, 4, 2}, 5 * kRoom, LEDRA_MEMOCORRUPT},
       {"links to itself", 5, {1, 2, 3, 3}, 5 * kRoom, LEDRA_MEMOCORRUPT},
+      // The last link taken within a run leads to a block passed before the run.
+      {"runs on into a block passed before", 7, {1, 5, 2, 3, 4, 5}, 6 * kRoom,
+       LEDRA_MEMOCORRUPT},
       {"loops back after many runs", 80, odd_then_even(78, {41}), 80 * kRoom,
        LEDRA_MEMOCORRUPT},
       {"cut short", 5, {1, 2, 3}, 5 * kRoom, LEDRA_ENDOFBLOB},

@@ -252,9 +252,11 @@ TEST_F(IndexFileTest, AnInnerPagesTotalFollowsEveryChangeAndLoad) {
     page->InsertEntry(key, position);
     page->SetCount(position, 10 * (i + 1));
   }
-  const auto sum = [&] {
+  // The counts of the entries before entry before, clamped; by default all of them.
+  const auto sum = [&](std::int32_t before = 0) {
+    if (before == 0) before = page->EntryCount() + 1;
     std::int64_t keys = 0;
-    for (std::int32_t n = 1; n <= page->EntryCount(); ++n) keys += page->GetCount(n);
+    for (std::int32_t n = 1; n < before; ++n) keys += page->GetCount(n);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(keys, INT32_MIN, INT32_MAX));
   };
   const struct {
@@ -339,7 +341,10 @@ TEST_F(IndexFileTest, AnInnerPagesTotalFollowsEveryChangeAndLoad) {
     ASSERT_EQ(page->TotalKeys(), sum());
     c.change();
     EXPECT_EQ(page->TotalKeys(), sum());
-    EXPECT_EQ(page->KeysBefore(page->EntryCount() + 1), sum());
+    // Entries near the end are counted from the kept total.
+    for (std::int32_t n = 1; n <= page->EntryCount() + 1; ++n) {
+      EXPECT_EQ(page->KeysBefore(n), sum(n)) << n;
+    }
   }
   file_.ReleaseBuffer(page);
 }
