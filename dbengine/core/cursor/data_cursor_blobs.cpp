@@ -281,9 +281,15 @@ std::span<const std::uint8_t> TDataCursor::StoredRecordAt(std::int32_t slot) {
   if (scan_records_) {
     if (const std::span<const std::uint8_t> held = scan_records_(slot); !held.empty()) return held;
   }
-  const TBuffer* cached = table_->DataFile().FindCached(slot);
-  if (cached == nullptr) return {};
-  return {cached->Data(), static_cast<std::size_t>(cached->DataSize)};
+  TDataFile& file = table_->DataFile();
+  if (const TBuffer* cached = file.FindCached(slot)) {
+    return {cached->Data(), static_cast<std::size_t>(cached->DataSize)};
+  }
+  // A scan's records stay in the read area, loaded into no buffer.
+  if (file.IsEncrypted() || slot < 1 || slot > file.GetLastBufferNumber()) return {};
+  const std::uint8_t* image = file.HeldImage(slot);
+  if (image == nullptr) return {};
+  return {image, static_cast<std::size_t>(file.GetBufferDataSize())};
 }
 
 std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,

@@ -349,10 +349,10 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   return static_cast<std::int32_t>(got / size);
 }
 
-bool TBufferedFile::PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                                 const std::uint8_t*& image, std::int32_t& following) {
+bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                                const std::uint8_t*& image, std::int32_t* following) {
   image = nullptr;
-  following = 0;
+  if (following != nullptr) *following = 0;
   const std::int32_t last = GetLastBufferNumber();
   if (number <= 0 || number > last) RaiseCorrupt();
   if (FindCached(number) != nullptr) return true;
@@ -365,7 +365,7 @@ bool TBufferedFile::PeekImageRun(TDataCursor* cursor, std::int32_t number, std::
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     image = prefetch_area_.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
-    following = ServedFromArea(prefetched_, number, count - 1, false);
+    if (following != nullptr) *following = ServedFromArea(prefetched_, number, count - 1, false);
     return true;
   }
   if (!window_.Holds(number)) {
@@ -388,8 +388,21 @@ bool TBufferedFile::PeekImageRun(TDataCursor* cursor, std::int32_t number, std::
   }
   image = read_area_.data() + static_cast<std::size_t>(window_.Position(number)) *
                                   static_cast<std::size_t>(size);
-  following = ServedFromArea(window_, number, count - 1, true);
+  if (following != nullptr) *following = ServedFromArea(window_, number, count - 1, true);
   return true;
+}
+
+const std::uint8_t* TBufferedFile::HeldImage(std::int32_t number) {
+  if (FindCached(number) != nullptr) return nullptr;
+  if (AppendedPending() && appended_.Holds(number)) return appended_.Image(number);
+  const auto size = static_cast<std::size_t>(std::max(0, GetBufferSize()));
+  if (const std::int32_t at = prefetched_.Position(number); at >= 0 && size > 0) {
+    return prefetch_area_.data() + static_cast<std::size_t>(at) * size;
+  }
+  if (const std::int32_t at = window_.Position(number); at >= 0 && size > 0) {
+    return read_area_.data() + static_cast<std::size_t>(at) * size;
+  }
+  return nullptr;
 }
 
 std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t number,

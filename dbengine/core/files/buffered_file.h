@@ -84,15 +84,16 @@ class TBufferedFile : public TEngineFile {
   // of GetBuffer, the cursor's change test finds the table changed.
   bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
                  const std::uint8_t*& image) {
-    std::int32_t following = 0;
-    return PeekImageRun(cursor, number, count, image, following);
+    return PeekImageAt(cursor, number, count, image, nullptr);
   }
   // As PeekImage, and following: how many of the count - 1 buffers right behind the number
   // PeekImage would now serve from the same area, their images lying right behind the number's
   // in order (0 when the cache holds the number), so that a reader of consecutive buffers asks
   // once per run. Valid as the image is.
   bool PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                    const std::uint8_t*& image, std::int32_t& following);
+                    const std::uint8_t*& image, std::int32_t& following) {
+    return PeekImageAt(cursor, number, count, image, &following);
+  }
   // A run of buffers a reader is about to ask PeekImage for.
   struct TImageRun {
     std::int32_t First = 0;
@@ -109,6 +110,9 @@ class TBufferedFile : public TEngineFile {
   std::uint64_t AreaGeneration() const { return area_generation_; }
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
+  // The file's image of the number where the appended images or a read area hold it already and
+  // the cache does not; nullptr otherwise. Reads nothing; never decrypted; valid as PeekImage's.
+  const std::uint8_t* HeldImage(std::int32_t number);
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
   // Adds count buffers after the last (numbers GetLastBufferNumber() + 1 on), each as GetBuffer
   // adds one (noted for a running operation's pre-images, zero-filled, counted) and handed to
@@ -411,6 +415,9 @@ class TBufferedFile : public TEngineFile {
   }
 
  private:
+  // PeekImageRun; following nullptr: PeekImage, which spares counting them.
+  bool PeekImageAt(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                   const std::uint8_t*& image, std::int32_t* following);
   // Of the most buffers right behind the number in the area's run, how many PeekImage would
   // serve from there: up to the first the cache or the appended images hold.
   std::int32_t ServedFromArea(const TReadWindow& area, std::int32_t number, std::int32_t most,

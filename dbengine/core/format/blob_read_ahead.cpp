@@ -40,11 +40,16 @@ void TBlobReadAhead::BeforeRead(TBlobFile& file, const TFieldDescriptor& field,
   last_slot = slot;
   if (!follows || first_block <= 0 || file.Prefetched(first_block)) return;
   const std::int32_t blocks = file.FirstReadBlocks(field.FieldNumber);
+  // No more values than one batch's bytes hold: the file would leave the rest out unread.
+  const std::int64_t value_bytes = std::int64_t{std::max(1, blocks)} * file.GetBufferSize();
+  const auto values = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(TBufferedFile::kPrefetchBytes) / std::max<std::int64_t>(1, value_bytes),
+      1, kValues));
   runs_.clear();
   runs_.push_back({first_block, blocks});
   // Deleted and empty records are passed over, within a bound.
   for (std::int32_t next = slot + 1;
-       static_cast<std::int32_t>(runs_.size()) < kValues && next - slot <= 2 * kValues; ++next) {
+       static_cast<std::int32_t>(runs_.size()) < values && next - slot <= 2 * kValues; ++next) {
     const std::span<const std::uint8_t> record = record_at(next);
     if (record.empty()) break;
     if (const std::int32_t block = FirstBlockIn(field, record); block > 0) {

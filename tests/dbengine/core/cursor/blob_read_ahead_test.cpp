@@ -1,14 +1,18 @@
 // A scan in slot order has the BLOB file read the memo values of the records ahead of it in
 // one batch (where the system offers a submission ring); reads in another order never start
 // one. Whatever was read ahead, every value the scan shows is the one stored: empty values,
-// deleted rows, values longer than a batch takes of them, and values rewritten mid-scan.
+// deleted rows, values longer than a batch takes of them, and values rewritten mid-scan. A scan
+// reads its records from the read area and loads none into the cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/engine/data_table.h"
 #include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/format/data_file.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
 #include "platform/os/read_ring.h"
@@ -163,6 +167,57 @@ TEST_F(BlobReadAheadTest, OnlyReadsInSlotOrderReadAhead) {
     }
     EXPECT_EQ(blobs.Prefetched(first_block(row.later_row)), row.read_ahead);
   }
+}
+
+TEST_F(BlobReadAheadTest, AScanLoadsNoRecordIntoTheCacheYetReadsValuesAhead) {
+  const bool ring_offered = os::ReadRing::Open() != nullptr;
+  std::vector<std::int32_t> first_blocks(kRows + 2, 0);  // by row
+  {
+    Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
+    cursor_.SetToBegin();
+    while (cursor_.GetNextRecord(record) == 0) {
+      first_blocks[static_cast<std::size_t>(RowOf(cursor_, record))] = FirstBlockOf(cursor_, record);
+    }
+  }
+  TDataCursor reader(directory_);
+  reader.Open("Clips", false);
+  TDataFile& data = reader.Table()->DataFile();
+  TBlobFile& blobs = reader.Table()->BlobFile();
+  data.FlushBuffers();
+  data.ClearBuffers();
+  blobs.ClearBuffers();
+  // A record changed in the cache and not yet written: the scan shows the cache's copy.
+  constexpr std::int32_t kChangedSlot = 40;
+  TBuffer* held = nullptr;
+  ASSERT_TRUE(data.GetBuffer(nullptr, 0, kChangedSlot, false, TBufferedFile::kNoDirection, held));
+  const std::string renamed = "4000";
+  std::copy(renamed.begin(), renamed.end(), held->Data() + reader.GetFieldDesc(kName).Offset + 1);
+  held->Data()[reader.GetFieldDesc(kName).Offset + 1 + renamed.size()] = 0;
+  held->Modified = true;
+  data.ReleaseBuffer(held);
+  ASSERT_EQ(data.BufferCount(), 1);
+
+  Bytes record(static_cast<std::size_t>(reader.GetRecordSize()));
+  std::int32_t shown = 0;
+  bool read_ahead_seen = false;
+  while (reader.GetNextRecord(record) == 0) {
+    ++shown;
+    const std::int32_t row = RowOf(reader, record);
+    if (shown == kChangedSlot) {
+      EXPECT_EQ(row, 4000);
+      continue;
+    }
+    ASSERT_EQ(row, shown);
+    EXPECT_EQ(ReadNotes(reader, record), expected_[static_cast<std::size_t>(row - 1)]) << row;
+    // The records ahead gave their values' references from the read area, uncached.
+    const std::int32_t next_block = first_blocks[static_cast<std::size_t>(row + 1)];
+    if (row + 1 != kChangedSlot && next_block > 0 && blobs.Prefetched(next_block)) {
+      read_ahead_seen = true;
+    }
+  }
+  EXPECT_EQ(shown, kRows);
+  EXPECT_EQ(data.BufferCount(), 1) << "the scan loaded no record into the cache";
+  EXPECT_EQ(read_ahead_seen, ring_offered);
 }
 
 }  // namespace blob_read_ahead_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ class DeferredRecordLoadTest : public DiskDirectoryTest {
     cursor_.Open(sr::kTableName, exclusive);
     cursor_.SetIndexNumber(sr::kByRank);
     cursor_.Table()->DataFile().ClearBuffers();
+    reads_at_open_ = cursor_.Table()->DataFile().AreaGeneration();
   }
 
   std::string NoteOf(std::span<const std::uint8_t> record) {
@@ -54,11 +56,14 @@ class DeferredRecordLoadTest : public DiskDirectoryTest {
   }
   std::string NoteOfCurrent() { return NoteOf(cursor_.CurrentRecord()); }
 
-  std::int32_t CachedRecords() const {
-    return cursor_.Table()->DataFile().BufferCount();
+  // True once the cursor has read records from the data file since it opened (a read takes
+  // them into the file's read area; none is loaded into the cache).
+  bool ReadRecords() const {
+    return cursor_.Table()->DataFile().AreaGeneration() != reads_at_open_;
   }
 
   TDataCursor cursor_{directory_};
+  std::uint64_t reads_at_open_ = 0;
 };
 
 TEST_F(DeferredRecordLoadTest, AWalkUnderAHeldLockReadsRecordsOnlyWhenAsked) {
@@ -81,10 +86,10 @@ TEST_F(DeferredRecordLoadTest, AWalkUnderAHeldLockReadsRecordsOnlyWhenAsked) {
       std::int32_t rows = 0;
       for (std::int32_t i = 0; i < kRows / 2; ++i) rows += cursor_.GetNextRecord() == 0 ? 1 : 0;
       EXPECT_EQ(rows, kRows / 2);
-      EXPECT_EQ(CachedRecords() > 0, c.reads_records);
+      EXPECT_EQ(ReadRecords(), c.reads_records);
       // Rank kRows / 2 belongs to id kRows / 2 + 1.
       EXPECT_EQ(NoteOfCurrent(), "note" + std::to_string(kRows / 2 + 1));
-      EXPECT_GT(CachedRecords(), 0);
+      EXPECT_TRUE(ReadRecords());
       std::vector<std::uint8_t> record(static_cast<std::size_t>(cursor_.GetRecordSize()));
       ASSERT_EQ(cursor_.GetNextRecord(record), 0);
       EXPECT_EQ(NoteOf(record), "note" + std::to_string(kRows / 2));
