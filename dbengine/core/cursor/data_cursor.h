@@ -25,6 +25,7 @@
 #include "dbengine/core/cursor/cursor_callbacks.h"
 #include "dbengine/core/cursor/cursor_filter_hooks.h"
 #include "dbengine/core/records/field_list.h"
+#include "dbengine/core/records/record_caching.h"
 #include "dbengine/core/records/stored_blobs.h"
 #include "dbengine/core/btree/index_navigator.h"
 #include "dbengine/core/btree/key_layout.h"
@@ -895,7 +896,7 @@ class TDataCursor final : public TDirectoryClient {
   void ReadCachedFirst(const Move& move);
   // Reads the current entry's record into the current-record buffer, or puts the read off
   // until the bytes are asked for when CanDeferRecordLoad and the caller does not want them now.
-  void LoadCurrentRecord(bool wanted_now = false);
+  void LoadCurrentRecord(bool wanted_now = false, TRecordCaching caching = TRecordCaching::kLoad);
   bool CanDeferRecordLoad() const;
   // Puts off the read of slot (not 0). Requires: CanDeferRecordLoad().
   void DeferRecordLoad(std::int32_t slot);
@@ -921,8 +922,10 @@ class TDataCursor final : public TDirectoryClient {
   std::int32_t BatchReadsPerLock() const;
   // The current record is about to be replaced: a put-off read is dropped.
   void DropDeferredRecord();
-  // Reads the slot's record, its number in bytes 1-4 and computed fields included.
-  void ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record);
+  // Reads the slot's record, its number in bytes 1-4 and computed fields included; a walk's
+  // step leaves it uncached (TRecordCaching).
+  void ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record,
+                      TRecordCaching caching = TRecordCaching::kLoad);
   // Natural order: collects the live records the filters accept, in slot order.
   void RebuildNaturalOrder();
   void ResyncNaturalOrder();

@@ -56,12 +56,12 @@ void TDataCursor::Resync() {
   LoadCurrentRecord();
 }
 
-void TDataCursor::LoadCurrentRecord(bool wanted_now) {
+void TDataCursor::LoadCurrentRecord(bool wanted_now, TRecordCaching caching) {
   const std::int32_t slot = GetPhysicalRecordNumber();
   deferred_failure_ = nullptr;
   if (slot != 0 && !wanted_now && CanDeferRecordLoad()) return DeferRecordLoad(slot);
   DropDeferredRecord();
-  ReadSlotRecord(slot, current_record_);
+  ReadSlotRecord(slot, current_record_, caching);
 }
 
 void TDataCursor::DeferRecordLoad(std::int32_t slot) {
@@ -117,11 +117,14 @@ namespace {
 // bytes, zeros past a shorter stored record and past record_size, and the record's own number.
 // Requires: slot != 0 and record.size() >= record_size >= 5.
 void CopySlotImageForRead(TDataFile& file, std::int32_t slot, std::size_t record_size,
-                          std::span<std::uint8_t> record) {
+                          std::span<std::uint8_t> record, TRecordCaching caching) {
   // Only read: a write operation under way keeps no copy for it.
-  CopyStoredRecord(file, slot, [&](std::span<const std::uint8_t> bytes) {
-    CopyRecordImage(bytes.first(std::min(bytes.size(), record_size)), record);
-  });
+  CopyStoredRecord(
+      file, slot,
+      [&](std::span<const std::uint8_t> bytes) {
+        CopyRecordImage(bytes.first(std::min(bytes.size(), record_size)), record);
+      },
+      caching);
   WriteInt32LE(slot, record.subspan(1, 4));
 }
 
@@ -135,13 +138,14 @@ bool StepForwardOnLeaf(TNaturalNavigator&) { return false; }
 
 }  // namespace
 
-void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record) {
+void TDataCursor::ReadSlotRecord(std::int32_t slot, std::vector<std::uint8_t>& record,
+                                 TRecordCaching caching) {
   record.resize(static_cast<std::size_t>(GetRecordSize()));
   if (slot == 0) {
     std::fill(record.begin(), record.end(), std::uint8_t{0});
     return;
   }
-  CopySlotImageForRead(table_->DataFile(), slot, record.size(), record);
+  CopySlotImageForRead(table_->DataFile(), slot, record.size(), record, caching);
   ComputeFields(record);
 }
 
@@ -267,7 +271,7 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
   const auto record_size = static_cast<std::size_t>(GetRecordSize());
   if (slot != 0 && record.size() >= record_size && CanDeferRecordLoad()) {
     DeferRecordLoad(slot);
-    CopySlotImageForRead(table_->DataFile(), slot, record_size, record);
+    CopySlotImageForRead(table_->DataFile(), slot, record_size, record, TRecordCaching::kSkip);
     return 0;
   }
   if (!past_end && !record.empty()) {
@@ -275,11 +279,11 @@ TErrorCode TDataCursor::Step(std::int32_t direction, std::span<std::uint8_t> rec
     // bookkeeping. Into the cursor's copy, and from there into the caller's.
     deferred_failure_ = nullptr;
     DropDeferredRecord();
-    ReadSlotRecord(slot, current_record_);
+    ReadSlotRecord(slot, current_record_, TRecordCaching::kSkip);
     CopyRecordImage(current_record_, record);
     return 0;
   }
-  LoadCurrentRecord(false);
+  LoadCurrentRecord(false, TRecordCaching::kSkip);
   if (past_end) {
     if (!record.empty()) std::fill(record.begin(), record.end(), std::uint8_t{0});
     return direction > 0 ? kAtEnd : kAtBeginning;

@@ -9,6 +9,7 @@
 
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/data_record.h"
+#include "dbengine/core/records/record_caching.h"
 
 namespace dbe {
 
@@ -37,18 +38,17 @@ class TRecordHandle {
 
 // Hands the slot's stored bytes to copy, for a reader that copies them at once and keeps no
 // pre-image: the cached record where the cache holds it, unpinned (copy must not ask the cache
-// for anything); else the file's image in its read area, loading nothing into the cache (a scan
-// reads each record once: loading would cost a buffer per record and evict as many), unless
-// the file is encrypted, whose records go through a reading handle. The slot is checked as the
-// handle does.
+// for anything), else as caching says, through a reading handle or from the read area. The
+// slot is checked as the handle does.
 template <typename Copy>
-void CopyStoredRecord(TDataFile& file, std::int32_t slot, const Copy& copy) {
+void CopyStoredRecord(TDataFile& file, std::int32_t slot, const Copy& copy,
+                      TRecordCaching caching = TRecordCaching::kLoad) {
   if (slot < 1 || slot > file.State().LastRecordNumber()) file.RaiseCorrupt();
   if (const TBuffer* cached = file.VisitCached(slot)) {
     copy(std::span<const std::uint8_t>(cached->Data(), static_cast<std::size_t>(cached->DataSize)));
     return;
   }
-  if (!file.IsEncrypted()) {
+  if (caching == TRecordCaching::kSkip && !file.IsEncrypted()) {
     const std::uint8_t* image = nullptr;
     // Without a cursor no change test runs: the caller holds the table's lock and has refreshed.
     if (!file.PeekImage(nullptr, slot, 1, image)) file.RaiseCorrupt();
