@@ -286,7 +286,7 @@ std::span<const std::uint8_t> TDataCursor::StoredRecordAt(std::int32_t slot) {
     return {cached->Data(), static_cast<std::size_t>(cached->DataSize)};
   }
   // A scan's records stay in the read area, loaded into no buffer.
-  if (file.IsEncrypted() || slot < 1 || slot > file.GetLastBufferNumber()) return {};
+  if (file.IsEncrypted()) return {};
   const std::uint8_t* image = file.HeldImage(slot);
   if (image == nullptr) return {};
   return {image, static_cast<std::size_t>(file.GetBufferDataSize())};

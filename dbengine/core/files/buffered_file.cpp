@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <vector>
 
 #include "dbengine/core/files/base_file.h"
 #include "dbengine/core/files/pre_image_log.h"
@@ -26,6 +28,12 @@ class ScopeExit {
 
 // Bytes of read area kept for the next read-ahead; a larger one is freed after its read.
 constexpr std::size_t kKeptReadAreaBytes = 1 << 20;
+
+// The image at a position of a read area, counted in buffers of size bytes.
+const std::uint8_t* ImageIn(const std::vector<std::uint8_t>& area, std::int32_t at,
+                            std::int64_t size) {
+  return area.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
+}
 
 }  // namespace
 
@@ -309,9 +317,7 @@ bool TBufferedFile::LoadFromWindow(std::uint8_t init_arg, std::int32_t number) {
   if (at < 0) return false;
   try {
     // GetBuffer has just missed it.
-    LoadMissingBuffer(init_arg, number,
-                      read_area_.data() + static_cast<std::size_t>(at) *
-                                              static_cast<std::size_t>(GetBufferSize()));
+    LoadMissingBuffer(init_arg, number, ImageIn(read_area_, at, GetBufferSize()));
   } catch (...) {
     window_.Drop();
     throw;
@@ -364,7 +370,7 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
   const std::int64_t size = GetBufferSize();
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
-    image = prefetch_area_.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(size);
+    image = ImageIn(prefetch_area_, at, size);
     if (following != nullptr) *following = ServedFromArea(prefetched_, number, count - 1, false);
     return true;
   }
@@ -386,21 +392,20 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
     sequential_count_ = whole;
     sequential_next_ = number + whole;
   }
-  image = read_area_.data() + static_cast<std::size_t>(window_.Position(number)) *
-                                  static_cast<std::size_t>(size);
+  image = ImageIn(read_area_, window_.Position(number), size);
   if (following != nullptr) *following = ServedFromArea(window_, number, count - 1, true);
   return true;
 }
 
 const std::uint8_t* TBufferedFile::HeldImage(std::int32_t number) {
-  if (FindCached(number) != nullptr) return nullptr;
   if (AppendedPending() && appended_.Holds(number)) return appended_.Image(number);
-  const auto size = static_cast<std::size_t>(std::max(0, GetBufferSize()));
-  if (const std::int32_t at = prefetched_.Position(number); at >= 0 && size > 0) {
-    return prefetch_area_.data() + static_cast<std::size_t>(at) * size;
+  const std::int64_t size = GetBufferSize();
+  if (size <= 0) return nullptr;
+  if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
+    return ImageIn(prefetch_area_, at, size);
   }
-  if (const std::int32_t at = window_.Position(number); at >= 0 && size > 0) {
-    return read_area_.data() + static_cast<std::size_t>(at) * size;
+  if (const std::int32_t at = window_.Position(number); at >= 0) {
+    return ImageIn(read_area_, at, size);
   }
   return nullptr;
 }

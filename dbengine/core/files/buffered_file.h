@@ -110,8 +110,9 @@ class TBufferedFile : public TEngineFile {
   std::uint64_t AreaGeneration() const { return area_generation_; }
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
-  // The file's image of the number where the appended images or a read area hold it already and
-  // the cache does not; nullptr otherwise. Reads nothing; never decrypted; valid as PeekImage's.
+  // The file's image of the number where the appended images or a read area hold it already;
+  // nullptr otherwise. Reads nothing; never decrypted; valid as PeekImage's.
+  // Requires: the cache does not hold the number (its copy may be newer than the file's).
   const std::uint8_t* HeldImage(std::int32_t number);
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
   // Adds count buffers after the last (numbers GetLastBufferNumber() + 1 on), each as GetBuffer

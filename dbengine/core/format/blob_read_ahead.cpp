@@ -41,10 +41,11 @@ void TBlobReadAhead::BeforeRead(TBlobFile& file, const TFieldDescriptor& field,
   if (!follows || first_block <= 0 || file.Prefetched(first_block)) return;
   const std::int32_t blocks = file.FirstReadBlocks(field.FieldNumber);
   // No more values than one batch's bytes hold: the file would leave the rest out unread.
-  const std::int64_t value_bytes = std::int64_t{std::max(1, blocks)} * file.GetBufferSize();
-  const auto values = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      static_cast<std::int64_t>(TBufferedFile::kPrefetchBytes) / std::max<std::int64_t>(1, value_bytes),
-      1, kValues));
+  const std::int64_t value_bytes =
+      std::int64_t{std::max(1, blocks)} * std::max(1, file.GetBufferSize());
+  constexpr auto kBatchBytes = static_cast<std::int64_t>(TBufferedFile::kPrefetchBytes);
+  const auto values =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(kBatchBytes / value_bytes, 1, kValues));
   runs_.clear();
   runs_.push_back({first_block, blocks});
   // Deleted and empty records are passed over, within a bound.
