@@ -401,16 +401,8 @@ TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
   QStringList listed;
   QString chosen;
   bool chosen_whole = false;
-  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
-    QWidget* dialog = &shown;
-    auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs");
-    ASSERT_NE(tabs, nullptr);
-    tabs->setCurrentIndex(2);
-    const auto new_button = [dialog] { return dialog->findChild<QPushButton*>("NewCustomButton"); };
-    testing_support::WhenHolds([new_button] {
-      return new_button() != nullptr && testing_support::ShownOnScreen(*new_button());
-    }, [&, dialog, new_button] {
-      testing_support::WhenTopLevelShows("TNewCustomDictionary", [&](QWidget& prompt_widget) {
+  OnNewCustomDictionaryPrompt(
+      [&](QWidget& prompt_widget) {
         QWidget* prompt = &prompt_widget;
         const auto name_edit = [prompt] { return prompt->findChild<QLineEdit*>("NameEdit"); };
         testing_support::WhenHolds([prompt, name_edit] {
@@ -443,21 +435,21 @@ TEST_F(SpellDialogOnXvfb, NewMakesACustomDictionaryFromTheNameTyped) {
           testing_support::WhenHolds([name_edit] { return name_edit()->text() == QStringLiteral("medical"); },
                                      [this] { TypeKey(classlib::kVkReturn); }, "the typed name did not show");
         }, "the prompt's name field did not show");
+      },
+      [&](QWidget& shown) {
+        QWidget* dialog = &shown;
+        const auto combo = [dialog] { return dialog->findChild<QComboBox*>("ChooseCustomCombo"); };
+        testing_support::WhenHolds([combo] {
+          return VisibleTopLevel("TNewCustomDictionary") == nullptr && combo() != nullptr &&
+                 combo()->findText(QStringLiteral("medical.adu")) >= 0;
+        }, [&, dialog, combo] {
+          for (int i = 0; i < combo()->count(); ++i) listed << combo()->itemText(i);
+          chosen = combo()->currentText();
+          chosen_whole = combo()->width() >= combo()->fontMetrics().horizontalAdvance(chosen) + 24;
+          page_shot = ShootFrameWhenStill(*dialog, "quillvane_spelling_options_new_custom.png");
+          Press(*dialog, "OK");
+        }, "the new dictionary was not listed");
       });
-      new_button()->click();
-      const auto combo = [dialog] { return dialog->findChild<QComboBox*>("ChooseCustomCombo"); };
-      testing_support::WhenHolds([combo] {
-        return VisibleTopLevel("TNewCustomDictionary") == nullptr && combo() != nullptr &&
-               combo()->findText(QStringLiteral("medical.adu")) >= 0;
-      }, [&, dialog, combo] {
-        for (int i = 0; i < combo()->count(); ++i) listed << combo()->itemText(i);
-        chosen = combo()->currentText();
-        chosen_whole = combo()->width() >= combo()->fontMetrics().horizontalAdvance(chosen) + 24;
-        page_shot = ShootFrameWhenStill(*dialog, "quillvane_spelling_options_new_custom.png");
-        Press(*dialog, "OK");
-      }, "the new dictionary was not listed");
-    }, "the Custom Dictionary page did not show");
-  });
   spell.DoShowConfigDialog();
 
   EXPECT_EQ(label_text, QStringLiteral("Enter the new custom dictionary name:"));

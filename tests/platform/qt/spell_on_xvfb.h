@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,31 @@ class SpellOnXvfb : public QtOnXvfb {
       return;
     }
     button->click();
+  }
+
+  // Once the spelling options show: turns to the Custom Dictionary page, and once its New
+  // button shows has on_prompt meet the new dictionary prompt, clicks New and hands the dialog
+  // to after_new. The page not showing fails the test.
+  static void OnNewCustomDictionaryPrompt(std::function<void(QWidget& prompt)> on_prompt,
+                                          std::function<void(QWidget& dialog)> after_new) {
+    WhenTopLevelShows("TSpellCheckConfigDialogV4", [on_prompt, after_new](QWidget& dialog) {
+      auto* tabs = dialog.findChild<QTabBar*>("OptionsTabs");
+      if (tabs == nullptr) {
+        ADD_FAILURE() << "no OptionsTabs";
+        dialog.close();
+        return;
+      }
+      tabs->setCurrentIndex(2);
+      QWidget* shown = &dialog;
+      const auto new_button = [shown] { return shown->findChild<QPushButton*>("NewCustomButton"); };
+      WhenHolds([new_button] { return new_button() != nullptr && ShownOnScreen(*new_button()); },
+                [on_prompt, after_new, shown, new_button] {
+                  WhenTopLevelShows("TNewCustomDictionary", on_prompt);
+                  new_button()->click();
+                  after_new(*shown);
+                },
+                "the Custom Dictionary page did not show");
+    });
   }
 
   TempDir dictionaries_;

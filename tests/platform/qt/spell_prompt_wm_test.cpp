@@ -5,9 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QPushButton>
 #include <QRect>
-#include <QTabBar>
 #include <QWidget>
 
 #include <memory>
@@ -39,14 +37,8 @@ TEST_F(SpellPromptUnderAWindowManager, TheNewCustomDictionaryPromptShowsItsWhole
   int width = 0;
   int title_width = 0;
   bool shot = false;
-  testing_support::WhenTopLevelShows("TSpellCheckConfigDialogV4", [&](QWidget& shown) {
-    QWidget* dialog = &shown;
-    if (auto* tabs = dialog->findChild<QTabBar*>("OptionsTabs")) tabs->setCurrentIndex(2);
-    const auto new_button = [dialog] { return dialog->findChild<QPushButton*>("NewCustomButton"); };
-    testing_support::WhenHolds([new_button] {
-      return new_button() != nullptr && testing_support::ShownOnScreen(*new_button());
-    }, [&, dialog, new_button] {
-      testing_support::WhenTopLevelShows("TNewCustomDictionary", [&](QWidget& prompt_widget) {
+  OnNewCustomDictionaryPrompt(
+      [&](QWidget& prompt_widget) {
         QWidget* prompt = &prompt_widget;
         // Where the window manager framed it, once it has stayed so for a few looks in a row.
         auto last = std::make_shared<QRect>();
@@ -67,12 +59,12 @@ TEST_F(SpellPromptUnderAWindowManager, TheNewCustomDictionaryPromptShowsItsWhole
           shot = ShootFrameWhenStill(*prompt, "quillvane_new_custom_dictionary_framed.png");
           Press(*prompt, "CancelButton");
         }, "the window manager did not frame the prompt");
+      },
+      [](QWidget& dialog) {
+        QWidget* shown = &dialog;
+        testing_support::WhenHolds([] { return VisibleTopLevel("TNewCustomDictionary") == nullptr; },
+                                   [shown] { Press(*shown, "OK"); }, "the prompt did not close");
       });
-      new_button()->click();
-      testing_support::WhenHolds([] { return VisibleTopLevel("TNewCustomDictionary") == nullptr; },
-                                 [dialog] { Press(*dialog, "OK"); }, "the prompt did not close");
-    }, "the Custom Dictionary page did not show");
-  });
   spell.DoShowConfigDialog();
 
   EXPECT_EQ(title, QStringLiteral("New Custom Dictionary"));
