@@ -97,15 +97,20 @@ class Side {
     return bytes;
   }
 
+  // Title, and memo or BLOB (from its own table when split), of the clips c the clause picks.
+  std::string SelectRows(bool memo, const char* clause) const {
+    const char* columns = memo     ? "SELECT c.title, c.clip_text FROM clips c "
+                          : split_ ? "SELECT c.title, d.data FROM clips c "
+                                     "LEFT JOIN clip_data d ON d.idx = c.idx "
+                                   : "SELECT c.title, c.clip_data FROM clips c ";
+    return std::string(columns) + clause;
+  }
+
   // The rows of the keys: title, and memo or BLOB (from its own table when split).
   std::int64_t Lookup(const std::vector<std::int32_t>& keys, wr::Reading reading,
                       std::int32_t& found, bench::PhaseSpan& span) {
     const bool memo = reading == wr::Reading::kMemo;
-    sqlite3_stmt* query = db_.Prepare(
-        memo     ? "SELECT title, clip_text FROM clips WHERE idx = ?"
-        : split_ ? "SELECT c.title, d.data FROM clips c "
-                   "LEFT JOIN clip_data d ON d.idx = c.idx WHERE c.idx = ?"
-                 : "SELECT title, clip_data FROM clips WHERE idx = ?");
+    sqlite3_stmt* query = db_.Prepare(SelectRows(memo, "WHERE c.idx = ?").c_str());
     std::int64_t bytes = 0;
     found = 0;
     span.Run([&] {
@@ -125,11 +130,7 @@ class Side {
   // Every row in creation order: title, and memo or BLOB.
   std::int64_t Scan(wr::Reading reading, std::int32_t& rows, bench::PhaseSpan& span) {
     const bool memo = reading == wr::Reading::kMemo;
-    sqlite3_stmt* scan = db_.Prepare(
-        memo     ? "SELECT title, clip_text FROM clips ORDER BY created"
-        : split_ ? "SELECT c.title, d.data FROM clips c "
-                   "LEFT JOIN clip_data d ON d.idx = c.idx ORDER BY c.created"
-                 : "SELECT title, clip_data FROM clips ORDER BY created");
+    sqlite3_stmt* scan = db_.Prepare(SelectRows(memo, "ORDER BY c.created").c_str());
     std::int64_t bytes = 0;
     rows = 0;
     span.Run([&] {
