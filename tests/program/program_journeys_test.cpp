@@ -463,6 +463,8 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
     // A sanitized program on a busy machine can take seconds to repaint its icon.
     EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != before; }, 30000, 100))
         << "the icon does not change (" << row.screenshot << " shows it)";
+    // Under load a repaint may pass through other pixels: the icon is judged once it shows "on".
+    if (row.capture_on) WaitUntil([&] { return AreaPixels(icon) == on; }, 30000, 100);
     ScreenshotWhenStill(icon, row.screenshot);
     before = AreaPixels(icon);
     EXPECT_EQ(before == on, row.capture_on) << "the icon shows the wrong state";
