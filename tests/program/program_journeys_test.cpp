@@ -431,8 +431,19 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   // The display draws the pointer into its pixels: every look at the icon is taken with the
   // pointer where each click leaves it, off the icon before its hint could show.
   ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", "400", "400"}), 0);
+  // A loaded machine may paint the docked icon once more after it first looks still: "on" is
+  // the picture that stays for two seconds.
+  std::string on;
+  WaitUntil(
+      [&] {
+        std::string now = AreaPixels(icon);
+        const bool same = now == on;
+        on = std::move(now);
+        return same;
+      },
+      30000, 2000);
   ScreenshotWhenStill(icon, "program_tray_icon_on.png");
-  const std::string on = AreaPixels(icon);
+  on = AreaPixels(icon);
   ASSERT_FALSE(on.empty());
   // The notification area is itself such a window: a menu is a popup it did not show.
   std::vector<unsigned long> shown_before = testing_support::MappedPopups(display_name());
@@ -463,8 +474,6 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
     // A sanitized program on a busy machine can take seconds to repaint its icon.
     EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != before; }, 30000, 100))
         << "the icon does not change (" << row.screenshot << " shows it)";
-    // Under load a repaint may pass through other pixels: the icon is judged once it shows "on".
-    if (row.capture_on) WaitUntil([&] { return AreaPixels(icon) == on; }, 30000, 100);
     ScreenshotWhenStill(icon, row.screenshot);
     before = AreaPixels(icon);
     EXPECT_EQ(before == on, row.capture_on) << "the icon shows the wrong state";
