@@ -134,9 +134,11 @@ void TDataCursor::DiscardBlobBuffer(TBlobBuffer& buffer) {
 
 std::unique_ptr<TBlobBuffer> TDataCursor::NewBlobBuffer(const TFieldDescriptor& field) {
   const std::int32_t handle = NextBlobHandle();
-  if (spare_blob_buffer_ == nullptr) return std::make_unique<TBlobBuffer>(field, handle);
+  const TBlobFieldSource source =
+      fields_.Holds(field) ? TBlobFieldSource{&field, fields_.Generation()} : TBlobFieldSource{};
+  if (spare_blob_buffer_ == nullptr) return std::make_unique<TBlobBuffer>(field, handle, source);
   std::unique_ptr<TBlobBuffer> buffer = std::move(spare_blob_buffer_);
-  buffer->Reuse(field, handle);
+  buffer->Reuse(field, handle, source);
   return buffer;
 }
 

@@ -6,14 +6,18 @@
 
 namespace dbe {
 
-TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle)
-    : Field(field), handle_(handle) {}
+TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source)
+    : Field(field), handle_(handle), field_source_(source) {}
 
-void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle) {
+void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source) {
   Modified = false;
   RevisionTag = 0;
-  // Mostly the field the buffer served last: comparing costs less than copying its texts.
-  if (!(Field == field)) Field = field;
+  // Mostly the field the buffer served last: the same unchanged entry of a list is known equal,
+  // and comparing costs less than copying the description's texts.
+  const bool same_entry = source.Generation != 0 && source.Entry == field_source_.Entry &&
+                          source.Generation == field_source_.Generation;
+  if (!same_entry && !(Field == field)) Field = field;
+  field_source_ = source;
   FirstBlock = 0;
   RecordNumber = 0;
   Data.clear();

@@ -20,14 +20,22 @@ class TDataEngine;
 // is never written back.
 enum TBlobOpenMode : std::uint8_t { kBlobRead = 1, kBlobReadWrite = 2, kBlobTriggerView = 3 };
 
+// Where a field's description comes from: a list's entry and the list's generation, which moves
+// on at every change of the list (0: a list without one). The same entry under the same
+// generation is the same description.
+struct TBlobFieldSource {
+  const TFieldDescriptor* Entry = nullptr;
+  std::uint64_t Generation = 0;
+};
+
 class TBlobBuffer final : public TSafeObject {
  public:
   // handle: the positive identity the cursor negates into the record's field.
-  TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle);
+  TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source = {});
 
   // Serves as a new buffer of the field under the handle: every member as a new one has it,
   // the value's storage kept for the next value.
-  void Reuse(const TFieldDescriptor& field, std::int32_t handle);
+  void Reuse(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source = {});
 
   std::int32_t Handle() const { return handle_; }
   std::int32_t Size() const {
@@ -71,6 +79,7 @@ class TBlobBuffer final : public TSafeObject {
 
  private:
   std::int32_t handle_;
+  TBlobFieldSource field_source_;  // of Field
 };
 
 }  // namespace dbe

@@ -42,14 +42,10 @@ void TFieldList::PrepareFieldLayout(std::vector<TFieldDescriptor> fields, std::i
 
 void TFieldList::FreeFieldDefs() {
   fields_.clear();
+  ++generation_;
   record_size_ = 0;
   own_fields_ = false;
   HasConstraints = HasDefaults = HasComputedFields = HasAutoIncrement = false;
-}
-
-const TFieldDescriptor* TFieldList::ByPosition(std::int32_t position) const {
-  if (position < 1 || position > Count()) return nullptr;
-  return &fields_[static_cast<std::size_t>(position - 1)];
 }
 
 const TFieldDescriptor* TFieldList::ByNumber(std::int32_t number) const {

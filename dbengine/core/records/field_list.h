@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,9 +34,20 @@ class TFieldList {
   std::int32_t Count() const { return static_cast<std::int32_t>(fields_.size()); }
   std::int32_t RecordSize() const { return record_size_; }
   const std::vector<TFieldDescriptor>& Fields() const { return fields_; }
+  // Moves on at every change of the definitions (never 0): an entry taken under one generation
+  // is unchanged while the generation stays.
+  std::uint64_t Generation() const { return generation_; }
+  // The description is one of this list's entries.
+  bool Holds(const TFieldDescriptor& field) const {
+    const std::less<const TFieldDescriptor*> before;  // a total order, for unrelated addresses too
+    return !before(&field, fields_.data()) && before(&field, fields_.data() + fields_.size());
+  }
 
   // nullptr when absent. position: 1..Count().
-  const TFieldDescriptor* ByPosition(std::int32_t position) const;
+  const TFieldDescriptor* ByPosition(std::int32_t position) const {
+    if (position < 1 || position > Count()) return nullptr;
+    return &fields_[static_cast<std::size_t>(position - 1)];
+  }
   const TFieldDescriptor* ByNumber(std::int32_t number) const;
   // The first field of the name, letter case ignored.
   const TFieldDescriptor* ByName(std::string_view name) const;
@@ -49,6 +61,7 @@ class TFieldList {
   std::vector<TFieldDescriptor> fields_;
   std::int32_t record_size_ = 0;
   bool own_fields_ = false;
+  std::uint64_t generation_ = 1;
 };
 
 }  // namespace dbe

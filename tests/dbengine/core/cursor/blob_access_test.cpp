@@ -11,6 +11,8 @@
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/format/blob_block.h"
 #include "dbengine/core/format/blob_file.h"
+#include "dbengine/core/records/blob_buffer.h"
+#include "dbengine/core/records/field_list.h"
 #include "dbengine/core/values/value_bytes.h"
 #include "disk_directory_fixture.h"
 #include "error_code_of.h"
@@ -458,6 +460,31 @@ TEST_F(BlobAccessTest, AModifyStoppedByADamagedChainLeavesTheRecordAsItWas) {
   cursor_.ModifyRecord(fresh, true, true, false);
   Bytes mended = Find(cursor_, "a");
   EXPECT_EQ(ReadBlob(cursor_, mended, kNotes), Text(3000, 'n'));
+}
+
+// A freed buffer keeps its field's description for the next open of the same list entry; an
+// entry changed since (the list rebuilt, even in the same storage) is described anew.
+TEST(BlobBufferReuseTest, AnEntryOfAChangedListIsDescribedAnew) {
+  TFieldDescriptor notes = table_fixtures::Field("Notes", classlib::ftMemo, 0);
+  notes.FieldNumber = 1;
+  notes.Offset = 10;
+  TFieldDescriptor packed = notes;
+  packed.Name = "Packed";
+  packed.Offset = 30;
+  packed.Compression = 6;
+  TFieldList list;
+  list.BuildFieldList(std::span(&notes, 1), 64, false, "", "");
+  const auto source = [&] { return TBlobFieldSource{&list.Fields()[0], list.Generation()}; };
+  TBlobBuffer buffer(list.Fields()[0], 1, source());
+  list.BuildFieldList(std::span(&packed, 1), 64, false, "", "");
+  ASSERT_TRUE(list.Holds(list.Fields()[0]));
+  buffer.Reuse(list.Fields()[0], 2, source());
+  EXPECT_EQ(buffer.Field, list.Fields()[0]);
+  EXPECT_EQ(buffer.Field.Name, "Packed");
+  // A description from outside a list is compared.
+  buffer.Reuse(notes, 3);
+  EXPECT_EQ(buffer.Field, notes);
+  EXPECT_FALSE(list.Holds(notes));
 }
 
 }  // namespace blob_access_test
