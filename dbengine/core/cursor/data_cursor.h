@@ -309,7 +309,13 @@ class TDataCursor final : public TDirectoryClient {
 
   // --- Field and index lookup ----------------------------------------------------------------
   // 9985 naming the number when there is none.
-  const TFieldDescriptor& GetFieldDesc(std::int32_t field_number) const;
+  const TFieldDescriptor& GetFieldDesc(std::int32_t field_number) const {
+    // Most lookups name a field by its position, which no system field's number is.
+    if (FieldNumbersArePositions()) {
+      if (const TFieldDescriptor* field = fields_.ByPosition(field_number)) return *field;
+    }
+    return SystemOrNumberedFieldDesc(field_number);
+  }
   const TFieldDescriptor& GetFieldDescByIndex(std::int32_t position) const;
   const TFieldDescriptor& FindFieldDescByNumber(std::int32_t field_number) const;
   // The table's definition (RecordID and RecordHash by their numbers); 9985 when none.
@@ -955,6 +961,8 @@ class TDataCursor final : public TDirectoryClient {
   void FillKey(std::span<std::uint8_t> key, std::int32_t length, bool lowest) const;
   // Field numbers name positions unless the cursor restructures a table.
   bool FieldNumbersArePositions() const { return !OpeningForAlter; }
+  // GetFieldDesc beyond a field at its position: a system field, a field by its number, or 9985.
+  const TFieldDescriptor& SystemOrNumberedFieldDesc(std::int32_t field_number) const;
 
   // Record changes.
   std::int32_t StoredRecordSize() const;

@@ -125,7 +125,7 @@ const TFieldDescriptor* SystemField(std::int32_t field_number) {
 
 }  // namespace
 
-const TFieldDescriptor& TDataCursor::GetFieldDesc(std::int32_t field_number) const {
+const TFieldDescriptor& TDataCursor::SystemOrNumberedFieldDesc(std::int32_t field_number) const {
   if (const TFieldDescriptor* system = SystemField(field_number)) return *system;
   if (FieldNumbersArePositions()) return GetFieldDescByIndex(field_number);
   return FindFieldDescByNumber(field_number);
