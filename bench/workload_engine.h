@@ -243,9 +243,11 @@ class Side {
     cursor.PutBlob(field, record, 0, data, static_cast<std::int32_t>(size), false);
   }
   std::int64_t TitleBytes(dbe::TDataCursor& cursor, const Bytes& record) {
-    title_.assign(wr::kTitleBytes + 1, 0);
+    // Sized once: the field's read writes every byte up to its width.
+    title_.resize(wr::kTitleBytes + 1);
     if (cursor.GetField(kTitle, record, title_)) return 0;
-    return static_cast<std::int64_t>(std::strlen(reinterpret_cast<const char*>(title_.data())));
+    return static_cast<std::int64_t>(
+        strnlen(reinterpret_cast<const char*>(title_.data()), title_.size()));
   }
   std::int64_t ReadBlob(dbe::TDataCursor& cursor, Bytes& record, std::int32_t field) {
     const std::int32_t size = cursor.OpenBlob(field, record, dbe::kBlobRead, false, false);
