@@ -76,17 +76,28 @@ void CheckTransfer(const TDataCursor& cursor, std::int32_t offset, std::int32_t 
   }
 }
 
+// BlobField's refusal, kept out of its way: the header code for a cursor not open or a field
+// cut off by the record, the not-a-BLOB code naming any other field.
+[[gnu::cold, gnu::noinline]] void RaiseNotABlobField(const TDataCursor& cursor,
+                                                     const TFieldDescriptor* field) {
+  if (field != nullptr && field->DataType != kDataTypeBlob) {
+    cursor.RaiseError(LEDRA_NOTABLOB, field->Name);
+  }
+  cursor.RaiseError(LEDRA_HEADERCORRUPT);
+}
+
 }  // namespace
 
 // --- Lookups ------------------------------------------------------------------------------------
 
 const TFieldDescriptor& TDataCursor::BlobField(std::int32_t field_number, bool table_numbering,
                                                std::size_t record_size) const {
-  if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+  if (!Active()) RaiseNotABlobField(*this, nullptr);
   const TFieldDescriptor& field =
       table_numbering ? GetTableFieldDesc(field_number) : GetFieldDesc(field_number);
-  if (field.DataType != kDataTypeBlob) RaiseError(LEDRA_NOTABLOB, field.Name);
-  if (field.Offset + 1 + kBlobReferenceBytes > record_size) RaiseError(LEDRA_HEADERCORRUPT);
+  if (field.DataType != kDataTypeBlob || field.Offset + 1 + kBlobReferenceBytes > record_size) {
+    RaiseNotABlobField(*this, &field);
+  }
   return field;
 }
 
