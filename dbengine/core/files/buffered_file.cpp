@@ -249,7 +249,7 @@ bool TBufferedFile::GetBufferAs(TDataCursor* cursor, std::uint8_t init_arg, std:
     LoadMissingBuffer(init_arg, number, appended_.Image(number));
     found = head_;
   } else {
-    if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
+    if (CursorTableChanged(cursor) && !Table.StrictChangeDetection()) return false;
     // A buffer waiting in the last read's area comes without a read.
     if (!LoadFromWindow(init_arg, number)) {
       std::int32_t count = 1;
@@ -366,7 +366,8 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
     image = appended_.Image(number);
     return true;
   }
-  if (!Table.StrictChangeDetection() && CursorTableChanged(cursor)) return false;
+  // The file is asked first: it mostly answers no at once, and the session's setting is moot.
+  if (CursorTableChanged(cursor) && !Table.StrictChangeDetection()) return false;
   const std::int64_t size = GetBufferSize();
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
