@@ -43,8 +43,9 @@ void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32
 
 TCursorColumnReader::TCursorColumnReader(TDataCursor& cursor)
     : ReadBlobValue([&cursor](const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                              std::vector<std::span<const std::uint8_t>>& views,
                               std::vector<std::uint8_t>& value) {
-        cursor.ReadBlobValueInto(field.FieldNumber, record, value);
+        return cursor.ViewBlobValue(field.FieldNumber, record, views, value);
       }),
       cursor_(cursor) {}
 
@@ -79,24 +80,46 @@ void TCursorColumnReader::GetFilterColumnValue(std::span<const std::uint8_t> rec
   ReadColumn(record, column);
 }
 
-const std::vector<std::uint8_t>& TCursorColumnReader::BlobValue(
+TCursorColumnReader::TBlobValue* TCursorColumnReader::BlobValue(
     const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+  if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
+  if (record[field.Offset] == 0) return nullptr;
   auto found = std::ranges::find(blob_values_, field.FieldNumber, &TBlobValue::FieldNumber);
   if (found == blob_values_.end()) {
-    blob_values_.push_back({field.FieldNumber, 0, {}});
+    blob_values_.push_back({field.FieldNumber, 0, {}, 0, {}});
     found = blob_values_.end() - 1;
   }
-  if (found->Generation != generation_) {
+  // Views another read has since replaced are read again.
+  if (found->Generation != generation_ ||
+      (!found->Views.empty() && !cursor_.BlobViewsCurrent(found->ViewGeneration))) {
     found->Generation = 0;  // a failed read leaves nothing to reuse
-    ReadBlobValue(field, record, found->Bytes);
+    found->ViewGeneration = ReadBlobValue(field, record, found->Views, found->Bytes);
     found->Generation = generation_;
   }
-  return found->Bytes;
+  return &*found;
+}
+
+std::span<const std::uint8_t> TCursorColumnReader::WholeValue(TBlobValue& value) {
+  if (!value.Views.empty()) {
+    value.Bytes.clear();
+    for (const std::span<const std::uint8_t> part : value.Views) {
+      value.Bytes.insert(value.Bytes.end(), part.begin(), part.end());
+    }
+    value.Views.clear();
+  }
+  return value.Bytes;
 }
 
 void TCursorColumnReader::ReadColumn(std::span<const std::uint8_t> record, TExpToken& column) {
   const TFieldDescriptor& field =
       cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
+  if (field.DataType == kDataTypeBlob &&
+      FieldFitsRecord(field, static_cast<std::int32_t>(record.size()))) {
+    if (const TBlobValue* value = BlobValue(field, record)) {
+      PutBlobValue(*value, field, column);
+      return;
+    }
+  }
   PutValue(ValueOf(record, field), column);
 }
 
@@ -105,19 +128,45 @@ TCursorColumnReader::TColumnValue TCursorColumnReader::ValueOf(
   if (!FieldFitsRecord(field, static_cast<std::int32_t>(record.size()))) {
     cursor_.RaiseError(LEDRA_HEADERCORRUPT, field.Name);
   }
-  const bool is_null = !IsSystemField(field) && record[field.Offset] == 0;
   if (field.DataType == kDataTypeBlob) {
-    if (!ReadBlobValue) cursor_.RaiseError(LEDRA_INVALIDFLDTYPE, field.Name);
-    if (is_null) return {true, {}};
-    const std::span<const std::uint8_t> value(BlobValue(field, record));
+    TBlobValue* blob = BlobValue(field, record);
+    if (blob == nullptr) return {true, {}};
+    const std::span<const std::uint8_t> value = WholeValue(*blob);
     // A memo reads as text: up to its first zero byte.
     if (field.SubType == kSubTypeMemo) return {false, value.first(StoredTextLength(value))};
     return {false, value};
   }
+  const bool is_null = !IsSystemField(field) && record[field.Offset] == 0;
   const std::size_t offset = field.Offset + (IsSystemField(field) ? 0u : 1u);
   const std::span<const std::uint8_t> stored = record.subspan(offset, field.PhysicalSize);
   if (field.DataType == kDataTypeString) return {is_null, stored.first(StoredTextLength(stored))};
   return {is_null, stored};
+}
+
+void TCursorColumnReader::PutBlobValue(const TBlobValue& value, const TFieldDescriptor& field,
+                                       TExpToken& column) const {
+  const bool text = field.SubType == kSubTypeMemo;
+  if (value.Views.empty()) {
+    const std::span<const std::uint8_t> bytes(value.Bytes);
+    PutValue({false, text ? bytes.first(StoredTextLength(bytes)) : bytes}, column);
+    return;
+  }
+  std::size_t total = 0;
+  for (const std::span<const std::uint8_t> part : value.Views) total += part.size();
+  ReserveValue(column, static_cast<std::int32_t>(total) + (text ? 1 : 0));
+  std::uint8_t* const begin = column.Value.data();
+  std::uint8_t* out = begin;
+  for (const std::span<const std::uint8_t> part : value.Views) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  }
+  column.IsNull = 0;
+  if (text) {
+    // Cut once it is copied: a search per part costs more than one over the whole.
+    const std::size_t length = StoredTextLength({begin, total});
+    begin[length] = 0;
+    column.DataSize = static_cast<std::int32_t>(length) + 1;
+  }
 }
 
 void TCursorColumnReader::PutValue(const TColumnValue& value, TExpToken& column) const {

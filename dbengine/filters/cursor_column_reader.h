@@ -15,11 +15,13 @@ namespace dbe {
 
 class TDataCursor;
 
-// The whole content of a BLOB or memo field of the record (the record holds only a reference)
-// into value, whose storage the reader reuses from row to row.
-using TBlobValueReader =
-    std::function<void(const TFieldDescriptor& field, std::span<const std::uint8_t> record,
-                       std::vector<std::uint8_t>& value)>;
+// The whole content of a BLOB or memo field of the record (the record holds only a reference),
+// as TDataCursor::ViewBlobValue gives it: its parts where they lie in the BLOB file's read areas
+// into views, else the value copied into value; both keep their storage from row to row.
+// Returns the generation for which the views show the value.
+using TBlobValueReader = std::function<std::uint64_t(
+    const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+    std::vector<std::span<const std::uint8_t>>& views, std::vector<std::uint8_t>& value)>;
 
 class TCursorColumnReader {
  public:
@@ -57,19 +59,27 @@ class TCursorColumnReader {
   void PutValue(const TColumnValue& value, TExpToken& column) const;
 
  private:
-  // A BLOB field's value as read for the record of the current context.
+  // A BLOB field's value as read for the record of the current context: its parts in the read
+  // areas, or Bytes when there are none. Both kept from row to row for their storage.
   struct TBlobValue {
     std::uint16_t FieldNumber = 0;
     std::uint64_t Generation = 0;  // the context it was read for; 0: none
-    std::vector<std::uint8_t> Bytes;  // kept from row to row for its storage
+    std::vector<std::span<const std::uint8_t>> Views;
+    std::uint64_t ViewGeneration = 0;  // of the read areas the views show
+    std::vector<std::uint8_t> Bytes;
   };
 
   static void FillColumn(void* owner, const void* record, TExpToken& column);
   void ReadColumn(std::span<const std::uint8_t> record, TExpToken& column);
   TColumnValue ValueOf(std::span<const std::uint8_t> record, const TFieldDescriptor& field);
-  // The field's value of the record: read, unless it was read for the current context.
-  const std::vector<std::uint8_t>& BlobValue(const TFieldDescriptor& field,
-                                             std::span<const std::uint8_t> record);
+  // The BLOB field's value of the record, null for a NULL one: read, unless it was read for the
+  // current context and still shows. Raises 10000 while ReadBlobValue is empty.
+  TBlobValue* BlobValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record);
+  // The value in one piece: views are copied into Bytes.
+  static std::span<const std::uint8_t> WholeValue(TBlobValue& value);
+  // Puts the value into the column as PutValue does, copying its parts once.
+  void PutBlobValue(const TBlobValue& value, const TFieldDescriptor& field,
+                    TExpToken& column) const;
 
   TDataCursor& cursor_;
   std::vector<TBlobValue> blob_values_;  // one per BLOB field read so far

@@ -693,6 +693,13 @@ class TDataCursor final : public TDirectoryClient {
   // The same into value, whose storage is reused: a scan reads one memo per row.
   void ReadBlobValueInto(std::int32_t field_number, std::span<const std::uint8_t> record,
                          std::vector<std::uint8_t>& value);
+  // The same, left where it lies when the BLOB file's read areas hold it: views gets its parts,
+  // which show the value while BlobViewsCurrent holds for the generation handed back; else
+  // value holds it and views is empty. A filter's test copies a memo once, into its column.
+  std::uint64_t ViewBlobValue(std::int32_t field_number, std::span<const std::uint8_t> record,
+                              std::vector<std::span<const std::uint8_t>>& views,
+                              std::vector<std::uint8_t>& value);
+  bool BlobViewsCurrent(std::uint64_t generation) const;
   // Records a scan holds past the data file's cache, at hand for the BLOB read-ahead until set
   // empty again; while empty it looks at the cache only.
   void SetScanRecords(TBlobReadAhead::TRecordAt records) { scan_records_ = std::move(records); }
@@ -861,6 +868,10 @@ class TDataCursor final : public TDirectoryClient {
   TRemotePosition GetRemotePosition() const;
 
  private:
+  // ReadBlobValueInto, or ViewBlobValue where views is given.
+  void ReadStoredBlobValue(std::int32_t field_number, std::span<const std::uint8_t> record,
+                           std::vector<std::span<const std::uint8_t>>* views,
+                           std::vector<std::uint8_t>& value);
   friend class TTableRepair;  // the verify and repair run works on the open table's state
   friend class TTableUpgrade;  // keeps the callbacks across its closing repair
   // Empties every index; a remade index file gets its primary and text index definitions back.

@@ -315,6 +315,26 @@ std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,
 void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
                                     std::span<const std::uint8_t> record,
                                     std::vector<std::uint8_t>& value) {
+  ReadStoredBlobValue(field_number, record, nullptr, value);
+}
+
+std::uint64_t TDataCursor::ViewBlobValue(std::int32_t field_number,
+                                         std::span<const std::uint8_t> record,
+                                         std::vector<std::span<const std::uint8_t>>& views,
+                                         std::vector<std::uint8_t>& value) {
+  ReadStoredBlobValue(field_number, record, &views, value);
+  return table_->BlobFile().AreaGeneration();
+}
+
+bool TDataCursor::BlobViewsCurrent(std::uint64_t generation) const {
+  return Active() && table_->HasBlobFields() && table_->BlobFile().AreaGeneration() == generation;
+}
+
+void TDataCursor::ReadStoredBlobValue(std::int32_t field_number,
+                                      std::span<const std::uint8_t> record,
+                                      std::vector<std::span<const std::uint8_t>>* views,
+                                      std::vector<std::uint8_t>& value) {
+  if (views != nullptr) views->clear();
   const TFieldDescriptor& field = BlobField(field_number, true, record.size());
   const TBlobReference reference = ReadReference(field, record);
   if (reference.Block < 0) {
@@ -330,10 +350,15 @@ void TDataCursor::ReadBlobValueInto(std::int32_t field_number,
   // The usual case reads the chain straight into the caller's storage; a stale chain (another
   // writer rewrote the value) and a compressed value go through a buffer of their own.
   NoteBlobRead(field, scan_slot_ > 0 ? scan_slot_ : RecordNumberOf(record), reference.Block);
-  if (field.Compression == 0 &&
-      ReadBlobChain(table_->BlobFile(), this, reference.Block, reference.Tag, value,
-                    field.FieldNumber) == TChainRead::kDone) {
-    return;
+  if (field.Compression == 0) {
+    TBlobFile& file = table_->BlobFile();
+    const TChainRead outcome =
+        views != nullptr
+            ? ViewBlobChain(file, this, reference.Block, reference.Tag, *views, value,
+                            field.FieldNumber)
+            : ReadBlobChain(file, this, reference.Block, reference.Tag, value, field.FieldNumber);
+    if (outcome == TChainRead::kDone) return;
+    if (views != nullptr) views->clear();  // the parts of the stale chain
   }
   TBlobBuffer buffer(field, 0);
   buffer.FirstBlock = reference.Block;

@@ -70,9 +70,10 @@ class FilterOperandOrderTest : public ::testing::Test {
     TCursorColumnReader& columns = TCursorFilters::Of(cursor_).Columns();
     columns.ReadBlobValue = [this, read = columns.ReadBlobValue](
                                 const TFieldDescriptor& field, std::span<const std::uint8_t> record,
+                                std::vector<std::span<const std::uint8_t>>& views,
                                 std::vector<std::uint8_t>& value) {
       ++memo_reads_;
-      read(field, record, value);
+      return read(field, record, views, value);
     };
   }
   ~FilterOperandOrderTest() override { TCursorFilters::Of(cursor_).DropFilter(nullptr); }

@@ -14,6 +14,7 @@
 #include "dbengine/core/engine/engine_instance.h"
 #include "dbengine/filters/cursor_filters.h"
 #include "dbengine/filters/filter_optimizer.h"
+#include "dbengine/sql/node_values.h"
 #include "filter_fixture.h"
 #include "support/temp_dir.h"
 
@@ -161,6 +162,34 @@ TEST_F(MemoFilterTest, ConditionsOverAMemoReadItsValue) {
       EXPECT_LT(expected.size(), bodies_.size());
       EXPECT_EQ(Shown(row.condition, optimized), expected);
     }
+  }
+}
+
+// A memo reads as text up to its first zero byte, wherever in its blocks the zero lies.
+TEST_F(MemoFilterTest, AMemoEndsAtItsFirstZeroByte) {
+  const std::string before(3000, 'x');  // longer than one block
+  Append(before + std::string("\0 tailword", 10));
+  Append(before + " tailword");
+  // Opened anew, the table's cache holds none of the blocks: the values are read from the file.
+  cursor_.Close();
+  cursor_.Open("Notes", false);
+  for (const bool optimized : {true, false}) {
+    SCOPED_TRACE(optimized ? "optimized" : "by records");
+    EXPECT_EQ(Shown("Body LIKE '%tailword%'", optimized), std::vector<std::int32_t>{43});
+    EXPECT_EQ(Shown("Body = '" + before + "'", optimized), std::vector<std::int32_t>{42});
+  }
+  // The column's size is the text's, as a custom function is handed it.
+  TExpToken column;
+  column.ColumnName = "Body";
+  ASSERT_TRUE(TCursorColumnReader::BindFilterColumn(&cursor_, column));
+  for (const auto& [id, text] : {std::pair{42, before}, std::pair{43, before + " tailword"}}) {
+    SCOPED_TRACE(id);
+    cursor_.Close();
+    cursor_.Open("Notes", false);
+    TCursorFilters::Of(cursor_).Columns().GetFilterColumnValue(LocateById(cursor_, id, false),
+                                                               column);
+    EXPECT_EQ(column.DataSize, static_cast<std::int32_t>(text.size()) + 1);
+    EXPECT_EQ(NodeText(column), text);
   }
 }
 
