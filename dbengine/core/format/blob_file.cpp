@@ -79,10 +79,6 @@ std::int32_t TBlobFile::GetLastBufferNumber() {
   return header_.NextBlock - 1;
 }
 
-std::int32_t TBlobFile::GetChangeCount() {
-  return static_cast<std::int32_t>(header_.Common.ChangeCount);
-}
-
 std::int32_t TBlobFile::GetReadAheadCount(TDataCursor*, std::uint8_t) {
   return GetBlobReadAhead();
 }

@@ -51,7 +51,9 @@ class TBlobFile : public TBufferedFile {
   std::int64_t GetDataOffset() override { return kTableFileHeaderSize; }
   // A damaged block count below 0 raises 8963: no block of such a file can be reached.
   std::int32_t GetLastBufferNumber() override;
-  std::int32_t GetChangeCount() override;
+  std::int32_t GetChangeCount() final {
+    return static_cast<std::int32_t>(header_.Common.ChangeCount);
+  }
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 32; }
   // GetBlobReadAhead: a chain's reader sets how far to read.

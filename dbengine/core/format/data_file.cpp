@@ -85,8 +85,6 @@ std::int32_t TDataFile::GetLastBufferNumber() {
   return header_.LastRecordNumber();
 }
 
-std::int32_t TDataFile::GetChangeCount() { return static_cast<std::int32_t>(header_.ChangeCount()); }
-
 std::int32_t TDataFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }
 
 std::int32_t TDataFile::GetSequentialReadAhead() {

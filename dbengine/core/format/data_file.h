@@ -55,7 +55,9 @@ class TDataFile : public TBufferedFile {
   bool FoldsAppendedBuffers() const override { return true; }
   // A damaged slot count below 0 raises 8962: no buffer of such a file can be reached.
   std::int32_t GetLastBufferNumber() override;
-  std::int32_t GetChangeCount() override;
+  std::int32_t GetChangeCount() final {
+    return static_cast<std::int32_t>(header_.ChangeCount());
+  }
   std::int32_t GetSearchDepth() override { return 4; }
   std::int32_t GetGrowBy() override { return 64; }
   // No cursor count exists at this level: one record.

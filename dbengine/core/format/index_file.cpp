@@ -85,10 +85,6 @@ std::int32_t TIndexFile::GetMaxBuffers() {
       std::clamp<std::int64_t>(count, 1, std::max(1, Engine().MaxIndexBufferCount)));
 }
 
-std::int32_t TIndexFile::GetChangeCount() {
-  return static_cast<std::int32_t>(header_.Common.ChangeCount);
-}
-
 void TIndexFile::ReadHeader() {
   std::array<std::uint8_t, kTableFileHeaderSize> image{};
   {

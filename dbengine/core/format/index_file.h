@@ -62,7 +62,9 @@ class TIndexFile : public TBufferedFile {
   bool LoadsChangeReadArea() const override { return Encrypted; }
   // Final: a descent asks it at every level, and the call then needs no dispatch.
   std::int32_t GetLastBufferNumber() final { return header_.NextPage - 1; }
-  std::int32_t GetChangeCount() override;
+  std::int32_t GetChangeCount() final {
+    return static_cast<std::int32_t>(header_.Common.ChangeCount);
+  }
   std::int32_t GetSearchDepth() override { return 2; }
   std::int32_t GetGrowBy() override { return 4; }
   std::int32_t GetReadAheadCount(TDataCursor*, std::uint8_t) override { return 1; }
