@@ -935,6 +935,9 @@ class TDataCursor final : public TDirectoryClient {
   // (ResetState), unless a refresh or a build of the view is running already. True when it
   // refreshed.
   bool RefreshForCallbacks();
+  // A read's refresh once it holds the table: RefreshForCallbacks, else a reset when the lock
+  // reread changed headers or the stored change counters differ.
+  void RefreshForRead(bool changed);
   // The reads a batch's read lock is held for before it is given up.
   std::int32_t BatchReadsPerLock() const;
   // The current record is about to be replaced: a put-off read is dropped.

@@ -42,21 +42,25 @@ bool TDataCursor::RefreshForCallbacks() {
   return true;
 }
 
+void TDataCursor::RefreshForRead(bool changed) {
+  if (!RefreshForCallbacks()) RefreshWhen(*this, changed);
+}
+
 void TDataCursor::ReadLockTable() {
   if (!Active() || remote_) return;
   if (table_->InCachedRead()) {
     // The cached read stands for the lock; another cursor of this session may have written.
-    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
+    RefreshForRead(false);
     return;
   }
   if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
     // No other process wrote while the lock was held; a cursor of this process may have.
-    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
+    RefreshForRead(false);
     return;
   }
   batch_holds_read_lock_ = false;
   const bool changed = table_->BeginRead();
-  if (!RefreshForCallbacks()) RefreshWhen(*this, changed);
+  RefreshForRead(changed);
   if (read_batches_ > 0 && table_->HoldsReadLock()) {
     batch_reads_left_ = BatchReadsPerLock();
     batch_holds_read_lock_ = true;
@@ -76,7 +80,7 @@ bool TDataCursor::BeginCachedRead() {
   if (!table_->BeginCachedRead()) return false;
   try {
     // Another cursor of this session may have written.
-    if (!RefreshForCallbacks()) RefreshWhen(*this, false);
+    RefreshForRead(false);
   } catch (...) {
     EndCachedRead();
     throw;
