@@ -8,10 +8,17 @@
 
 #include "clipstore/background_backup.h"
 #include "clipstore/clip_schema.h"
+#include "clipstore/closed_table_stamps.h"
 #include "clipstore/connection_failed.h"
 #include "platform/classlib/database_error.h"
 
 namespace clipstore {
+namespace {
+
+// The tables whose files a start reads through for damage unless the last close left them so.
+constexpr const char* kStampedTables[] = {kClipTableName, kGroupTableName};
+
+}  // namespace
 
 ClipStore::ClipStore(ClipStoreHost& host, const std::string& private_dir) : host_(host) {
   SetUpComponents(private_dir);
@@ -129,6 +136,8 @@ void ClipStore::DatabaseInitialize(const std::string& config_dir) {
 }
 
 void ClipStore::OpenAtStart(const std::string& config_dir) {
+  // Asked before the open, which may write the files.
+  const bool as_closed = TablesAsLastClosed(config_dir + "Database/", kStampedTables);
   const std::optional<OpenFailure> failure = OpenDatabase(config_dir);
   // Only a database that is there can be checked: anything else is reported as it is.
   if (failure && (!failure->from_database || !LEDRADatabase.Connected())) {
@@ -136,6 +145,7 @@ void ClipStore::OpenAtStart(const std::string& config_dir) {
     return;
   }
   if (!LEDRADatabase.Connected()) return;
+  if (!failure && as_closed) return;
   CheckTablesAtStart(failure ? failure->text : std::string());
 }
 
@@ -148,7 +158,10 @@ void ClipStore::DatabaseShutdown() {
       (TableClips.State() == classlib::dsEdit || TableClips.State() == classlib::dsInsert)) {
     TableClips.Post();
   }
+  // Tables found damaged, or never opened, are read through at the next start.
+  const bool whole = !damage_found_ && TableClips.Active() && TableGroups.Active();
   LEDRAEngine.SetActive(false);
+  if (whole) RecordClosedTables(DatabaseFolder(), kStampedTables);
 }
 
 void ClipStore::FlushClipTable() {

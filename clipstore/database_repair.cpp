@@ -4,6 +4,7 @@
 
 #include "clipstore/clip_schema.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/table_file_extensions.h"
 
 #include <cstdint>
 #include <exception>
@@ -157,7 +158,7 @@ bool ClipStore::RebuildUnreadableTable(dbc::TLEDRATable& table, const std::strin
   const std::string& name = table.TableName();
   try {
     if (!fs::exists(aside / (name + ".dat"))) return false;
-    for (const char* extension : {".dat", ".idx", ".blb"}) {
+    for (const char* extension : kTableFileExtensions) {
       const fs::path original = aside / (name + extension);
       if (fs::exists(original)) {
         fs::copy_file(original, database / original.filename(),
@@ -181,7 +182,7 @@ bool ClipStore::RebuildUnreadableTable(dbc::TLEDRATable& table, const std::strin
     host_.WriteLogLine("The " + name + " could not be rebuilt from its records: " + error.what());
   }
   std::error_code ignored;
-  for (const char* extension : {".dat", ".idx", ".blb"}) {
+  for (const char* extension : kTableFileExtensions) {
     fs::remove(database / (name + extension), ignored);
   }
   return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clipstore/clip_store.h"
+#include "clipstore/table_file_extensions.h"
 #include "platform/classlib/date_time_format.h"
 #include "platform/os/files.h"
 #include "util/kv_safe_filename.h"
@@ -14,7 +15,6 @@ namespace clipstore {
 namespace {
 
 constexpr const char* kLeftoverExtensions[] = {".idx", ".blb"};
-constexpr const char* kTableExtensions[] = {".dat", ".idx", ".blb"};
 constexpr char kOrphanedFolderPrefix[] = "Orphaned_";
 constexpr char kUnmendedFolderPrefix[] = "Unmended_";
 
@@ -58,7 +58,7 @@ std::string ClipStore::MoveTablesAside(const std::vector<std::string>& table_nam
   fs::create_directories(target);
   const fs::path database = os::ToNativePath(DatabaseFolder());
   for (const std::string& table : table_names) {
-    for (const char* extension : kTableExtensions) {
+    for (const char* extension : kTableFileExtensions) {
       const fs::path file = database / (table + extension);
       if (fs::exists(file)) fs::rename(file, target / file.filename());
     }

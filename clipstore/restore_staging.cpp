@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "clipstore/table_file_extensions.h"
 #include "platform/os/files.h"
 
 namespace clipstore {
@@ -14,8 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr char kStagingFolderName[] = "RestoreStaging";
 constexpr char kAsideFolderName[] = "Previous";
-// A table's data, index and BLOB files; a table without BLOB fields has no BLOB file.
-constexpr const char* kTableFileExtensions[] = {".dat", ".idx", ".blb"};
 
 // The engine compares file names folding ASCII letters only.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {

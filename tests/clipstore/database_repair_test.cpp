@@ -216,6 +216,24 @@ TEST_F(DatabaseRepairTest, ADamagedTableAtStartAsksOnceAndLosesNoGoodBackup) {
   EXPECT_EQ(BackupCount(), 5u);
 }
 
+// A start after a clean close reads the tables through for damage only when their files changed
+// since: damage that left a file's size and write time as they were goes unread, until a start
+// finds no record of a clean close, as after a crash.
+TEST_F(DatabaseRepairTest, AStartReadsTheTablesThroughOnlyWhenTheirFilesChangedSinceTheClose) {
+  FillAndClose();
+  const std::string data_file = TableFile("ClipTable");
+  const fs::file_time_type written = fs::last_write_time(data_file);
+  PatchRecordCount(data_file, 2);
+  fs::last_write_time(data_file, written);
+  Store().OpenAtStart(config_dir_);
+  EXPECT_TRUE(host_.questions.empty()) << "the tables were read through";
+  store_.reset();  // ended without its close
+  host_.answer_yes = false;
+  Store().OpenAtStart(config_dir_);
+  EXPECT_EQ(host_.questions.size(), 1u);
+  EXPECT_TRUE(Store().DamageFound());
+}
+
 // A table the engine cannot open at start (its BLOB file's signature garbled) is asked about
 // once, without the engine's error box, and a repair leaves both tables open and sound.
 TEST_F(DatabaseRepairTest, ATableThatWillNotOpenAtStartIsAskedAboutAndRepaired) {

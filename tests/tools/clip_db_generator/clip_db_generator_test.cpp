@@ -52,7 +52,8 @@ Outcome Generate(std::uint64_t seed, std::int32_t clips, const std::string& imag
   }
   EXPECT_FALSE(host.Failed());
   for (const auto& entry : std::filesystem::directory_iterator(config + "Database")) {
-    if (!entry.is_regular_file()) continue;
+    // The store's record of its close holds the files' write times, which no two runs share.
+    if (!entry.is_regular_file() || entry.path().extension() == ".stamp") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
     if (entry.path().extension() == ".dat" && bytes.size() >= kLastUpdateOffset + kLastUpdateBytes) {
