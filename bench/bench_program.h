@@ -104,6 +104,12 @@ class Program {
     }
   }
   void RunFor(std::uint32_t ms) { platform_.desktop().RunFor(ms); }
+  // Ends the run as File > Exit does: the tables are closed whole, as a next start finds them
+  // after an ordinary end.
+  void Quit() {
+    WaitForBackup();
+    main_->ExitItemClick();
+  }
 
   mainwindow::TMainForm& Main() { return *main_; }
   mainwindow::TOptionsForm& Options() { return *options_; }

@@ -4,6 +4,8 @@
 // desktop, beside the time to merely open the clip table with the table component, and the
 // time until the backup written in the background is whole. The goal is under 2 s to the
 // window. The database files are in the page cache: this is the program's own start-up cost.
+// A start with no backup due shows what the start costs beside the backup's snapshot of the
+// tables, which the window waits for.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/table_component.h"
+#include "mainwindow/lifecycle/program_version.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -41,14 +44,25 @@ int BackupFiles() {
   return count;
 }
 
-// The start-up backup is due at every start (the option, on by default, set all the same). The
-// verify-and-optimize pass is due once a month by default: a start either makes it or not.
-void MakeBackupDue(bool optimization_due) {
+// What a start has to do besides opening the window.
+enum class Due { kBackup, kBackupAndOptimization, kNothing };
+
+// The start-up backup is due at every start (the option, on by default, set all the same), unless
+// switched off, with the program's version already recorded. The verify-and-optimize pass is due
+// once a month by default: a start either makes it or not.
+void MakeDue(Due due) {
   // The process clock is the simulated desktop's once the program exists: its "now".
-  const std::int64_t last_optimization = optimization_due ? 0 : os::UnixSecondsNow();
-  std::ofstream(Folder().AppDir() + "Quillvane.ini")
-      << "[OptionsForm.rsPropSaver1]\r\nCheckBoxBackupOnStart.Checked=\"True\"\r\n"
+  const std::int64_t last_optimization =
+      due == Due::kBackupAndOptimization ? 0 : os::UnixSecondsNow();
+  std::ofstream ini(Folder().AppDir() + "Quillvane.ini");
+  ini << "[OptionsForm.rsPropSaver1]\r\n"
       << "acNumberEditLastOptimizationDate.Value=" << last_optimization << "\r\n";
+  if (due == Due::kNothing) {
+    ini << "CheckBoxBackupOnStart.Checked=\"False\"\r\nEditLastVersion.Text=\""
+        << mainwindow::kProgramVersion << "\"\r\n";
+  } else {
+    ini << "CheckBoxBackupOnStart.Checked=\"True\"\r\n";
+  }
   std::filesystem::remove_all(Folder().AppDir() + "Backups");
   std::filesystem::create_directories(Folder().AppDir() + "Backups");
 }
@@ -59,18 +73,36 @@ struct StartTimes {
   double backup_whole_ms;
 };
 
-StartTimes StartProgram(benchmark::State& state, bool optimization_due) {
+StartTimes StartProgram(benchmark::State& state, Due due) {
   const Clock::time_point start = Clock::now();
   const double cpu_start_ms = bench::ThreadCpuMilliseconds();
   bench::Program program(Folder());
-  MakeBackupDue(optimization_due);
+  MakeDue(due);
   program.Start(/*wait_for_backup=*/false);
   const double window_ms = MillisecondsSince(start);
   const double window_cpu_ms = bench::ThreadCpuMilliseconds() - cpu_start_ms;
   program.WaitForBackup();
   const double backup_ms = MillisecondsSince(start);
-  if (BackupFiles() != 1) state.SkipWithError("the start-up made no backup");
+  if (BackupFiles() != (due == Due::kNothing ? 0 : 1)) {
+    state.SkipWithError(due == Due::kNothing ? "the start-up made a backup not due"
+                                             : "the start-up made no backup");
+  }
+  program.Quit();
   return {window_ms, window_cpu_ms, backup_ms};
+}
+
+// The generator's database was never closed by the program: its first start reads the tables
+// through for damage, as a start after a crash does. Made before the measured starts, which
+// follow an ordinary end.
+void FirstStart() {
+  static const bool started = [] {
+    MakeDue(Due::kNothing);
+    bench::Program program(Folder());
+    program.Start();
+    program.Quit();
+    return true;
+  }();
+  (void)started;
 }
 
 double OpenClipTableMs() {
@@ -88,14 +120,14 @@ double OpenClipTableMs() {
   return MillisecondsSince(start);
 }
 
-void StartToInitialised(benchmark::State& state, bool optimization_due) {
-  Folder();
+void StartToInitialised(benchmark::State& state, Due due) {
+  FirstStart();
   double program_ms = 0;
   double program_cpu_ms = 0;
   double backup_ms = 0;
   double open_ms = 0;
   for (auto _ : state) {
-    const StartTimes times = StartProgram(state, optimization_due);
+    const StartTimes times = StartProgram(state, due);
     program_ms += times.window_ms;
     program_cpu_ms += times.window_cpu_ms;
     backup_ms += times.backup_whole_ms;
@@ -112,11 +144,16 @@ void StartToInitialised(benchmark::State& state, bool optimization_due) {
 }
 
 // An ordinary start: the monthly verify-and-optimize pass is not due.
-void BM_StartToInitialised(benchmark::State& state) { StartToInitialised(state, false); }
+void BM_StartToInitialised(benchmark::State& state) { StartToInitialised(state, Due::kBackup); }
 // The start of the day the pass is due: it reads and rewrites both tables before the window.
-void BM_StartWithOptimizationDue(benchmark::State& state) { StartToInitialised(state, true); }
+void BM_StartWithOptimizationDue(benchmark::State& state) {
+  StartToInitialised(state, Due::kBackupAndOptimization);
+}
+// A start with the backup at start-up switched off.
+void BM_StartWithNoBackupDue(benchmark::State& state) { StartToInitialised(state, Due::kNothing); }
 
 BENCHMARK(BM_StartToInitialised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StartWithOptimizationDue)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartWithNoBackupDue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
