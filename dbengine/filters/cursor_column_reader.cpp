@@ -52,7 +52,7 @@ TCursorColumnReader::TCursorColumnReader(TDataCursor& cursor)
 TEvaluationContext TCursorColumnReader::Context(const std::span<const std::uint8_t>& record,
                                                 TExpressionHost* host) {
   ++generation_;
-  return TEvaluationContext{&record, this, &FillColumn, cursor_.Locale(), host};
+  return TEvaluationContext{&record, this, &FillColumn, cursor_.Locale(), host, true};
 }
 
 bool TCursorColumnReader::BindFilterColumn(void* user_data, TExpToken& column) {

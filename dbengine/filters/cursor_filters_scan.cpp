@@ -123,7 +123,7 @@ bool TCursorFilters::EvaluateValues(std::span<const TColumnValueCache::TValue> v
         self.filters.values_.PositionOf(static_cast<std::uint16_t>(column.FieldNo));
     self.filters.columns_.PutValue(self.values[*position], column);
   };
-  EvaluateExpression(tree, TEvaluationContext{&given, &given, fill, cursor_.Locale(), Host});
+  EvaluateExpression(tree, TEvaluationContext{&given, &given, fill, cursor_.Locale(), Host, true});
   return tree.IsNull == 0 && NormalizeBoolean(ReadWord(tree)) != 0;
 }
 

@@ -70,6 +70,21 @@ bool EqualValues(const TExpToken& a, const TExpToken& b, std::uint32_t locale) {
   return CompareValues(kCodeEqual, a, b, locale) == TCompareOutcome::kTrue;
 }
 
+// The text of a LIKE's value. A column the context fills exactly is taken by its size: a search
+// for the end of a memo of kilobytes would cost as much as the match.
+std::string_view LikeText(const TExpToken& value, const TEvaluationContext& context) {
+  const bool text_column =
+      value.DataType == kDataTypeString ||
+      (value.DataType == kDataTypeBlob && value.SubType == kSubTypeMemo);
+  if (!context.ExactColumnTexts || value.Kind != kKindColumn || value.ValueConverted != 0 ||
+      !text_column || value.DataSize <= 0 ||
+      static_cast<std::size_t>(value.DataSize) > value.Value.size()) {
+    return NodeText(value);
+  }
+  return {reinterpret_cast<const char*>(value.Value.data()),
+          static_cast<std::size_t>(value.DataSize - 1)};
+}
+
 // The value LIKE matches, and the case map to read it through (null: as it is).
 struct TLikeSubject {
   const TExpToken* value = nullptr;
@@ -90,7 +105,7 @@ TLikeSubject EvaluatedLikeSubject(TExpToken& like, const TEvaluationContext& con
   const TExpToken* source = EvaluatedArgument(*value, 0, context);
   if (source == nullptr) return {value};
   if (IsTextual(*source) &&
-      NodeText(*source).size() < static_cast<std::size_t>(std::max(source->DataSize, 0))) {
+      LikeText(*source, context).size() < static_cast<std::size_t>(std::max(source->DataSize, 0))) {
     return {source, value->Code == kCodeLower ? &LocaleLowerMap() : &LocaleUpperMap()};
   }
   MapCaseOfValue(*value, *source, context.Locale);
@@ -110,17 +125,17 @@ bool EvaluateLike(TExpToken& node, const TEvaluationContext& context) {
       escape_node == nullptr ? std::string_view{} : NodeText(*escape_node);
   const char escape = escape_text.empty() ? '\0' : escape_text.front();
   if (subject.map != nullptr) {
-    return MatchMappedLikePattern(context.Locale, NodeText(*value), *subject.map,
+    return MatchMappedLikePattern(context.Locale, LikeText(*value, context), *subject.map,
                                   NodeText(*pattern), escape);
   }
   if (node.CaseInsensitive != 0) {
     // Both sides upper-cased: the pattern (short) as a copy, the text as it is read.
     std::string upper_pattern(NodeText(*pattern));
     UpperCaseLocale(context.Locale, upper_pattern);
-    return MatchMappedLikePattern(context.Locale, NodeText(*value), LocaleUpperMap(),
+    return MatchMappedLikePattern(context.Locale, LikeText(*value, context), LocaleUpperMap(),
                                   upper_pattern, escape);
   }
-  return MatchLikePattern(context.Locale, NodeText(*value), NodeText(*pattern), escape);
+  return MatchLikePattern(context.Locale, LikeText(*value, context), NodeText(*pattern), escape);
 }
 
 bool EvaluateInList(TExpToken& node, const TEvaluationContext& context) {

@@ -24,6 +24,9 @@ struct TEvaluationContext {
   TEvaluateColumnCallback Callback = nullptr;
   std::uint32_t Locale = 0;      // comparisons and case mapping; 0 = byte order
   TExpressionHost* Host = nullptr;  // text search, auto-increment, sub-queries; null = unbound
+  // The callback fills a string or memo column with exactly its text: DataSize - 1 characters,
+  // none of them zero, and the zero behind them.
+  bool ExactColumnTexts = false;
 };
 
 // Raises engine error 11949 for a column met without a callback, and EMathError where the

@@ -176,6 +176,8 @@ TEST_F(MemoFilterTest, AMemoEndsAtItsFirstZeroByte) {
   for (const bool optimized : {true, false}) {
     SCOPED_TRACE(optimized ? "optimized" : "by records");
     EXPECT_EQ(Shown("Body LIKE '%tailword%'", optimized), std::vector<std::int32_t>{43});
+    EXPECT_EQ(Shown("Lower(Body) LIKE '%tailword%'", optimized), std::vector<std::int32_t>{43});
+    EXPECT_EQ(Shown("Body LIKE '%x'", optimized), std::vector<std::int32_t>{42});
     EXPECT_EQ(Shown("Body = '" + before + "'", optimized), std::vector<std::int32_t>{42});
   }
   // The column's size is the text's, as a custom function is handed it.
