@@ -5,6 +5,7 @@
 
 #include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/format/blob_chain.h"
 #include "dbengine/core/records/field_access.h"
 #include "dbengine/sql/node_values.h"
 
@@ -102,9 +103,7 @@ TCursorColumnReader::TBlobValue* TCursorColumnReader::BlobValue(
 std::span<const std::uint8_t> TCursorColumnReader::WholeValue(TBlobValue& value) {
   if (!value.Views.empty()) {
     value.Bytes.clear();
-    for (const std::span<const std::uint8_t> part : value.Views) {
-      value.Bytes.insert(value.Bytes.end(), part.begin(), part.end());
-    }
+    AppendViews(value.Views, value.Bytes);
     value.Views.clear();
   }
   return value.Bytes;

@@ -264,10 +264,7 @@ void TDataCursor::MaterializeBlob(TBlobBuffer& buffer) {
   if (!buffer.Viewed()) return;
   if (buffer.ViewGeneration == table_->BlobFile().AreaGeneration()) {
     buffer.Data.clear();
-    buffer.Data.reserve(static_cast<std::size_t>(buffer.ViewedSize));
-    for (const std::span<const std::uint8_t> part : buffer.Views) {
-      buffer.Data.insert(buffer.Data.end(), part.begin(), part.end());
-    }
+    AppendViews(buffer.Views, buffer.Data);
     buffer.Views.clear();
     return;
   }

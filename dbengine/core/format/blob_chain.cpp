@@ -184,9 +184,7 @@ class TChainValue {
     }
     if (views_ != nullptr) {
       // The cache's copy of a block stays put only while pinned: from here on all is copied.
-      for (const std::span<const std::uint8_t> viewed : *views_) {
-        data_.insert(data_.end(), viewed.begin(), viewed.end());
-      }
+      AppendViews(*views_, data_);
       views_->clear();
       views_ = nullptr;
     }
@@ -395,6 +393,16 @@ TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
     return ReadBlobChain(file, cursor, first_block, revision_tag, data, field_number);
   }
   return outcome;
+}
+
+void AppendViews(std::span<const std::span<const std::uint8_t>> views,
+                 std::vector<std::uint8_t>& data) {
+  std::size_t total = data.size();
+  for (const std::span<const std::uint8_t> part : views) total += part.size();
+  data.reserve(total);
+  for (const std::span<const std::uint8_t> part : views) {
+    data.insert(data.end(), part.begin(), part.end());
+  }
 }
 
 std::int32_t WriteBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,

@@ -42,6 +42,9 @@ TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
                          std::int32_t revision_tag,
                          std::vector<std::span<const std::uint8_t>>& views,
                          std::vector<std::uint8_t>& data, std::int32_t field_number = 0);
+// Appends the bytes of views, part after part, to data: a value taken as views in one piece.
+void AppendViews(std::span<const std::span<const std::uint8_t>> views,
+                 std::vector<std::uint8_t>& data);
 
 // Writes data into the chain at first_block, or a new chain when it is 0, stamping the tag and
 // the total length into the first block. Returns the first block (0 for an empty value without

@@ -6,10 +6,12 @@
 
 namespace dbe {
 
-TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source)
+TBlobBuffer::TBlobBuffer(const TFieldDescriptor& field, std::int32_t handle,
+                         TBlobFieldSource source)
     : Field(field), handle_(handle), field_source_(source) {}
 
-void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle, TBlobFieldSource source) {
+void TBlobBuffer::Reuse(const TFieldDescriptor& field, std::int32_t handle,
+                        TBlobFieldSource source) {
   Modified = false;
   RevisionTag = 0;
   // Mostly the field the buffer served last: the same unchanged entry of a list is known equal,

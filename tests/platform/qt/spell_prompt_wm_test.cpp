@@ -62,8 +62,9 @@ TEST_F(SpellPromptUnderAWindowManager, TheNewCustomDictionaryPromptShowsItsWhole
       },
       [](QWidget& dialog) {
         QWidget* shown = &dialog;
-        testing_support::WhenHolds([] { return VisibleTopLevel("TNewCustomDictionary") == nullptr; },
-                                   [shown] { Press(*shown, "OK"); }, "the prompt did not close");
+        testing_support::WhenHolds(
+            [] { return VisibleTopLevel("TNewCustomDictionary") == nullptr; },
+            [shown] { Press(*shown, "OK"); }, "the prompt did not close");
       });
   spell.DoShowConfigDialog();
 

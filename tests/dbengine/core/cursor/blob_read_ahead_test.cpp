@@ -176,7 +176,8 @@ TEST_F(BlobReadAheadTest, AScanLoadsNoRecordIntoTheCacheYetReadsValuesAhead) {
     Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
     cursor_.SetToBegin();
     while (cursor_.GetNextRecord(record) == 0) {
-      first_blocks[static_cast<std::size_t>(RowOf(cursor_, record))] = FirstBlockOf(cursor_, record);
+      const auto row = static_cast<std::size_t>(RowOf(cursor_, record));
+      first_blocks[row] = FirstBlockOf(cursor_, record);
     }
   }
   TDataCursor reader(directory_);
