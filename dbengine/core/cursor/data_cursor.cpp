@@ -209,28 +209,6 @@ void TDataCursor::DetachDirectory() {
   directory_ = nullptr;
 }
 
-// --- Change detection -------------------------------------------------------------------------
-
-void TDataCursor::StoreChangeCounts() {
-  if (!Active() || remote_) return;
-  change_counts_[0] = table_->DataFile().GetChangeCount();
-  change_counts_[1] = table_->IndexFile().GetChangeCount();
-  change_counts_[2] = table_->HasBlobFields() ? table_->BlobFile().GetChangeCount() : 0;
-}
-
-bool TDataCursor::HasTableChanged() const {
-  if (!Active() || table_->Exclusive || remote_) return false;
-  return change_counts_[0] != table_->DataFile().GetChangeCount() ||
-         change_counts_[1] != table_->IndexFile().GetChangeCount() ||
-         (table_->HasBlobFields() && change_counts_[2] != table_->BlobFile().GetChangeCount());
-}
-
-bool TDataCursor::CheckForChanges() {
-  if (ChangeChecksOff || !HasTableChanged()) return false;
-  StoreChangeCounts();
-  return true;
-}
-
 // --- Callbacks --------------------------------------------------------------------------------
 
 void TDataCursor::SetStepProgressCallback(void* user_data, TStepProgressCallback callback) {

@@ -1,5 +1,5 @@
 // The cursor's locks over the table state's, with the refresh each one that can reveal another
-// session's change makes; flushing and the table's size.
+// session's change makes (by the table files' change counters); flushing and the table's size.
 #include <algorithm>
 
 #include "dbengine/core/cursor/data_cursor.h"
@@ -20,6 +20,28 @@ void RefreshWhen(TDataCursor& cursor, bool changed) {
 }
 
 }  // namespace
+
+// --- Change detection -------------------------------------------------------------------------
+
+void TDataCursor::StoreChangeCounts() {
+  if (!Active() || remote_) return;
+  change_counts_[0] = table_->DataFile().GetChangeCount();
+  change_counts_[1] = table_->IndexFile().GetChangeCount();
+  change_counts_[2] = table_->HasBlobFields() ? table_->BlobFile().GetChangeCount() : 0;
+}
+
+bool TDataCursor::HasTableChanged() const {
+  if (!Active() || table_->Exclusive || remote_) return false;
+  return change_counts_[0] != table_->DataFile().GetChangeCount() ||
+         change_counts_[1] != table_->IndexFile().GetChangeCount() ||
+         (table_->HasBlobFields() && change_counts_[2] != table_->BlobFile().GetChangeCount());
+}
+
+bool TDataCursor::CheckForChanges() {
+  if (ChangeChecksOff || !HasTableChanged()) return false;
+  StoreChangeCounts();
+  return true;
+}
 
 bool TDataCursor::HasActiveCallbackFilter() const {
   return filter_hooks_ != nullptr && filter_hooks_->HasActiveCallbackFilter();
@@ -43,18 +65,15 @@ bool TDataCursor::RefreshForCallbacks() {
 }
 
 void TDataCursor::RefreshForRead(bool changed) {
-  if (!RefreshForCallbacks()) RefreshWhen(*this, changed);
+  // Mostly no filter at all: its hooks are not asked.
+  if (filter_hooks_ == nullptr || !RefreshForCallbacks()) RefreshWhen(*this, changed);
 }
 
 void TDataCursor::ReadLockTable() {
   if (!Active() || remote_) return;
-  if (table_->InCachedRead()) {
-    // The cached read stands for the lock; another cursor of this session may have written.
-    RefreshForRead(false);
-    return;
-  }
-  if (batch_holds_read_lock_ && table_->HoldsReadLock()) {
-    // No other process wrote while the lock was held; a cursor of this process may have.
+  if (table_->InCachedRead() || (batch_holds_read_lock_ && table_->HoldsReadLock())) {
+    // The cached read, or the batch's lock held throughout, stands for the lock: no other
+    // process wrote meanwhile, but another cursor of this one may have.
     RefreshForRead(false);
     return;
   }

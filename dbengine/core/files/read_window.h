@@ -50,13 +50,15 @@ class TReadWindow {
   // -1 when the area does not hold it.
   std::int32_t Position(std::int32_t number) const {
     // Runs are mostly asked for in the order they were read: the search starts at the last hit.
-    for (std::size_t tried = 0; tried < runs_.size(); ++tried) {
-      const std::size_t i = (hint_ + tried) % runs_.size();
+    const std::size_t runs = runs_.size();
+    std::size_t i = hint_ < runs ? hint_ : 0;
+    for (std::size_t tried = 0; tried < runs; ++tried) {
       const TRun& run = runs_[i];
       if (number >= run.First && number - run.First < run.Count) {
         hint_ = i;
         return run.At + (number - run.First);
       }
+      if (++i == runs) i = 0;
     }
     return -1;
   }

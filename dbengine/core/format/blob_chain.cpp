@@ -336,24 +336,30 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
       const std::size_t step = current.ImageSize();
       const std::uint8_t* image = current.Image();
       std::int32_t number = from;
-      std::int32_t left = current.RunLeft();
+      const std::int32_t left = std::max(0, current.RunLeft());
       bool done = false;
-      views->reserve(views->size() + static_cast<std::size_t>(left));
-      while (left > 0 && next == number + 1) {
+      // Written through a pointer into room made beforehand, with the counts in locals: the
+      // loop keeps them in registers instead of the vector's ends in memory.
+      const std::size_t kept = views->size();
+      views->resize(kept + static_cast<std::size_t>(left));
+      std::span<const std::uint8_t>* out = views->data() + kept;
+      std::int32_t remaining = total - read;
+      for (const std::int32_t last = from + left; number < last && next == number + 1;) {
         image += step;
         ++number;
-        --left;
         const std::int32_t used = ReadUInt16LE(std::span(image + kBlockUsedAt, 2));
         next = ReadInt32LE(std::span(image + kBlockNextAt, 4));
-        const std::int32_t wanted = std::min(room, total - read);
+        const std::int32_t wanted = std::min(room, remaining);
         const std::int32_t got = std::min(wanted, used);
-        views->emplace_back(image + kBlockHeaderSize, static_cast<std::size_t>(got));
-        read += got;
-        if (got < wanted || read >= total || next == 0) {
+        *out++ = {image + kBlockHeaderSize, static_cast<std::size_t>(got)};
+        remaining -= got;
+        if (got < wanted || remaining == 0 || next == 0) {
           done = true;
           break;
         }
       }
+      views->resize(kept + static_cast<std::size_t>(number - from));
+      read = total - remaining;
       if (number > from) {
         // Their links, checked at once: the numbers rise one by one from a block of the file.
         if (number > block_count || !seen.AddRun(from + 1, number)) file.RaiseCorrupt();

@@ -32,13 +32,17 @@ std::int32_t& TBlobReadAhead::LastSlotOf(std::uint16_t field_number) {
   return last_reads_.back().Slot;
 }
 
-void TBlobReadAhead::BeforeRead(TBlobFile& file, const TFieldDescriptor& field,
-                                std::int32_t slot, std::int32_t first_block,
-                                const TRecordAt& record_at) {
+bool TBlobReadAhead::StartsBatch(const TBlobFile& file, const TFieldDescriptor& field,
+                                 std::int32_t slot, std::int32_t first_block) {
   std::int32_t& last_slot = LastSlotOf(field.FieldNumber);
   const bool follows = last_slot > 0 && slot == last_slot + 1;
   last_slot = slot;
-  if (!follows || first_block <= 0 || file.Prefetched(first_block)) return;
+  return follows && first_block > 0 && !file.Prefetched(first_block);
+}
+
+void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
+                               std::int32_t slot, std::int32_t first_block,
+                               const TRecordAt& record_at) {
   const std::int32_t blocks = file.FirstReadBlocks(field.FieldNumber);
   // No more values than one batch's bytes hold: the file would leave the rest out unread.
   const std::int64_t value_bytes =

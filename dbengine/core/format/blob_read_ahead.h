@@ -26,10 +26,23 @@ class TBlobReadAhead {
   using TRecordAt = std::function<std::span<const std::uint8_t>(std::int32_t slot)>;
 
   // Before the field's value of the record in slot is read from its chain at first_block.
+  // record_at is asked (and made a TRecordAt) only when a batch is planned, once a batch.
+  template <class TRecordAtFunction>
   void BeforeRead(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
-                  std::int32_t first_block, const TRecordAt& record_at);
+                  std::int32_t first_block, TRecordAtFunction&& record_at) {
+    if (StartsBatch(file, field, slot, first_block)) {
+      ReadBatch(file, field, slot, first_block, TRecordAt(record_at));
+    }
+  }
 
  private:
+  // Notes the read; true when it starts a batch (a read of the slot after the last one, whose
+  // value no batch read already).
+  bool StartsBatch(const TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
+                   std::int32_t first_block);
+  void ReadBatch(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
+                 std::int32_t first_block, const TRecordAt& record_at);
+
   struct TLastRead {
     std::uint16_t FieldNumber = 0;
     std::int32_t Slot = 0;

@@ -2,24 +2,6 @@
 
 namespace dbe {
 
-const TBlobReadPattern::TFieldReads* TBlobReadPattern::Find(std::int32_t field_number) const {
-  if (field_number <= 0 || static_cast<std::size_t>(field_number) >= fields_.size()) {
-    return nullptr;
-  }
-  return &fields_[static_cast<std::size_t>(field_number)];
-}
-
-std::int32_t TBlobReadPattern::ValueBlocks(std::int32_t field_number) const {
-  const TFieldReads* reads = Find(field_number);
-  return reads != nullptr ? reads->Blocks : 0;
-}
-
-std::int32_t TBlobReadPattern::BlocksWithFollower(std::int32_t field_number) const {
-  const TFieldReads* reads = Find(field_number);
-  if (reads == nullptr || reads->Blocks <= 0) return 0;
-  return reads->Blocks + ValueBlocks(reads->Follower);
-}
-
 void TBlobReadPattern::NoteRead(std::int32_t field_number, std::int32_t first_block,
                                 std::int32_t blocks) {
   if (last_field_ > 0) {

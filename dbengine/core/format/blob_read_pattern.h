@@ -5,6 +5,7 @@
 // that reading both costs one transfer. Not thread-safe: the table's caches are not either.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +14,17 @@ namespace dbe {
 class TBlobReadPattern {
  public:
   // Blocks of the field's last value (0: none read yet); field 0 names no field.
-  std::int32_t ValueBlocks(std::int32_t field_number) const;
+  std::int32_t ValueBlocks(std::int32_t field_number) const {
+    const TFieldReads* reads = Find(field_number);
+    return reads != nullptr ? reads->Blocks : 0;
+  }
   // Blocks the next value of the field and the value that followed its last one take together;
   // 0 when the field's last value is not known.
-  std::int32_t BlocksWithFollower(std::int32_t field_number) const;
+  std::int32_t BlocksWithFollower(std::int32_t field_number) const {
+    const TFieldReads* reads = Find(field_number);
+    if (reads == nullptr || reads->Blocks <= 0) return 0;
+    return reads->Blocks + ValueBlocks(reads->Follower);
+  }
   // A value of the field starting at first_block took blocks blocks. It follows the last value
   // read when it starts right behind it and belongs to another field; any other read ends what
   // the earlier field is taken to be followed by.
@@ -28,7 +36,12 @@ class TBlobReadPattern {
     std::int32_t Blocks = 0;
     std::int32_t Follower = 0;  // field number, 0: none
   };
-  const TFieldReads* Find(std::int32_t field_number) const;
+  const TFieldReads* Find(std::int32_t field_number) const {
+    if (field_number <= 0 || static_cast<std::size_t>(field_number) >= fields_.size()) {
+      return nullptr;
+    }
+    return &fields_[static_cast<std::size_t>(field_number)];
+  }
 
   std::vector<TFieldReads> fields_;  // by field number
   std::int32_t last_field_ = 0;
