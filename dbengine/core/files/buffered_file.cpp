@@ -375,27 +375,32 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
     if (following != nullptr) *following = ServedFromArea(prefetched_, number, count - 1, false);
     return true;
   }
-  if (!window_.Holds(number)) {
-    // The area stays within the bound it is kept at, so that it serves the next value too.
-    const auto most = static_cast<std::int32_t>(
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
-    count = SequentialCount(number, count);
-    count = std::clamp(count, 1, std::min(most, LastOnFile(number, last) - number + 1));
-    window_.Drop();
-    ScopeExit reset([this] {
-      read_bytes_ = 0;
-      read_pos_ = 0;
-    });
-    const std::int32_t whole = ReadIntoArea(number, count);
-    if (whole < 1) RaiseCorrupt();
-    window_.Set(number, whole);
-    sequential_first_ = number;
-    sequential_count_ = whole;
-    sequential_next_ = number + whole;
-  }
+  if (!window_.Holds(number)) count = ReadWindowFrom(number, count, last);
   image = ImageIn(read_area_, window_.Position(number), size);
   if (following != nullptr) *following = ServedFromArea(window_, number, count - 1, true);
   return true;
+}
+
+std::int32_t TBufferedFile::ReadWindowFrom(std::int32_t number, std::int32_t count,
+                                           std::int32_t last) {
+  const std::int64_t size = GetBufferSize();
+  // The area stays within the bound it is kept at, so that it serves the next value too.
+  const auto most = static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(kKeptReadAreaBytes) / size));
+  count = SequentialCount(number, count);
+  count = std::clamp(count, 1, std::min(most, LastOnFile(number, last) - number + 1));
+  window_.Drop();
+  ScopeExit reset([this] {
+    read_bytes_ = 0;
+    read_pos_ = 0;
+  });
+  const std::int32_t whole = ReadIntoArea(number, count);
+  if (whole < 1) RaiseCorrupt();
+  window_.Set(number, whole);
+  sequential_first_ = number;
+  sequential_count_ = whole;
+  sequential_next_ = number + whole;
+  return count;
 }
 
 const std::uint8_t* TBufferedFile::HeldImage(std::int32_t number) {

@@ -519,6 +519,11 @@ class TBufferedFile : public TEngineFile {
   // The buffers a forward miss at the number reads, count at least: a miss that carries on the
   // last forward run (GetSequentialReadAhead) reads twice its length, up to that bound.
   std::int32_t SequentialCount(std::int32_t number, std::int32_t count);
+  // PeekImage's read of the window from number on, when the window does not hold it (count
+  // buffers asked for, last the file's last); kept out of PeekImage's way, which mostly finds
+  // the number held. Returns the count read for.
+  [[gnu::noinline]] std::int32_t ReadWindowFrom(std::int32_t number, std::int32_t count,
+                                                std::int32_t last);
   // Reads count buffers from first on into the read area, as ReadPos and ReadBytes then say;
   // returns the whole buffers received. The caller resets ReadPos and ReadBytes.
   std::int32_t ReadIntoArea(std::int32_t first, std::int32_t count);
