@@ -104,11 +104,6 @@ std::int32_t TBlobFile::FirstReadBlocks(std::int32_t field_number) const {
   return std::max(1, kFirstReadBytes / size);
 }
 
-void TBlobFile::NoteValueRead(std::int32_t field_number, std::int32_t first_block,
-                              std::int32_t blocks) {
-  reads_.NoteRead(field_number, first_block, blocks);
-}
-
 void TBlobFile::ReadHeader() {
   std::array<std::uint8_t, kTableFileHeaderSize> image{};
   {

@@ -113,7 +113,9 @@ class TBlobFile : public TBufferedFile {
   // page's worth. Field 0: no field, a page's worth.
   std::int32_t FirstReadBlocks(std::int32_t field_number) const;
   // The field's value just read starts at first_block and took the blocks.
-  void NoteValueRead(std::int32_t field_number, std::int32_t first_block, std::int32_t blocks);
+  void NoteValueRead(std::int32_t field_number, std::int32_t first_block, std::int32_t blocks) {
+    reads_.NoteRead(field_number, first_block, blocks);
+  }
 
   // The code with the table's names, for the blocks' transfers.
   [[noreturn]] void RaiseError(TErrorCode code);
