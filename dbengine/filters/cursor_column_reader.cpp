@@ -34,9 +34,13 @@ std::size_t StoredTextLength(std::span<const std::uint8_t> bytes) {
 void PutBytes(TExpToken& column, std::span<const std::uint8_t> bytes, std::int32_t data_size) {
   ReserveValue(column, std::max<std::int32_t>(data_size, static_cast<std::int32_t>(bytes.size())));
   std::copy(bytes.begin(), bytes.end(), column.Value.begin());
-  std::fill(column.Value.begin() + static_cast<std::ptrdiff_t>(bytes.size()),
-            column.Value.begin() + std::max<std::ptrdiff_t>(data_size, std::ssize(bytes)),
-            std::uint8_t{0});
+  const std::ptrdiff_t end = std::max<std::ptrdiff_t>(data_size, std::ssize(bytes));
+  if (end == std::ssize(bytes) + 1) {
+    column.Value[bytes.size()] = 0;  // a text's terminator, the usual case: no call to fill
+  } else {
+    std::fill(column.Value.begin() + std::ssize(bytes), column.Value.begin() + end,
+              std::uint8_t{0});
+  }
   column.DataSize = data_size;
 }
 
@@ -119,7 +123,7 @@ void TCursorColumnReader::ReadColumn(std::span<const std::uint8_t> record, TExpT
       return;
     }
   }
-  PutValue(ValueOf(record, field), column);
+  PutFieldValue(ValueOf(record, field), field, column);
 }
 
 TCursorColumnReader::TColumnValue TCursorColumnReader::ValueOf(
@@ -147,7 +151,7 @@ void TCursorColumnReader::PutBlobValue(const TBlobValue& value, const TFieldDesc
   const bool text = field.SubType == kSubTypeMemo;
   if (value.Views.empty()) {
     const std::span<const std::uint8_t> bytes(value.Bytes);
-    PutValue({false, text ? bytes.first(StoredTextLength(bytes)) : bytes}, column);
+    PutFieldValue({false, text ? bytes.first(StoredTextLength(bytes)) : bytes}, field, column);
     return;
   }
   std::size_t total = 0;
@@ -169,8 +173,12 @@ void TCursorColumnReader::PutBlobValue(const TBlobValue& value, const TFieldDesc
 }
 
 void TCursorColumnReader::PutValue(const TColumnValue& value, TExpToken& column) const {
-  const TFieldDescriptor& field =
-      cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo));
+  PutFieldValue(value, cursor_.GetTableFieldDesc(static_cast<std::uint16_t>(column.FieldNo)),
+                column);
+}
+
+void TCursorColumnReader::PutFieldValue(const TColumnValue& value, const TFieldDescriptor& field,
+                                        TExpToken& column) {
   column.IsNull = value.IsNull ? 1 : 0;
   const auto length = static_cast<std::int32_t>(value.Bytes.size());
   std::int32_t data_size = std::max<std::int32_t>(column.DataSize, field.PhysicalSize);

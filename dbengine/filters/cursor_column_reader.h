@@ -77,6 +77,9 @@ class TCursorColumnReader {
   TBlobValue* BlobValue(const TFieldDescriptor& field, std::span<const std::uint8_t> record);
   // The value in one piece: views are copied into Bytes.
   static std::span<const std::uint8_t> WholeValue(TBlobValue& value);
+  // PutValue for the column's field, looked up already.
+  static void PutFieldValue(const TColumnValue& value, const TFieldDescriptor& field,
+                            TExpToken& column);
   // Puts the value into the column as PutValue does, copying its parts once.
   void PutBlobValue(const TBlobValue& value, const TFieldDescriptor& field,
                     TExpToken& column) const;

@@ -435,15 +435,29 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   if (size <= 0 || runs.empty()) return;
   const auto most = static_cast<std::int32_t>(
       std::max<std::int64_t>(1, static_cast<std::int64_t>(kPrefetchBytes) / size));
+  // A run a short gap behind the last read's end is read with it, the gap's images too: a few
+  // hundred bytes more in one read cost less than another read, and the gap mostly holds the
+  // record's other values, which the next reads then find there.
+  const auto joined_gap = static_cast<std::int32_t>(kJoinedGapBytes / size);
   // Planned first, so that the area is sized before the reads point into it.
   prefetch_reads_.clear();
   std::int32_t planned = 0;
+  std::int32_t read_end = 0;  // the buffer behind the last planned read
   for (const TImageRun& run : runs) {
     if (run.First < 1 || run.First > last) continue;
     const std::int32_t count = std::min(std::max(1, run.Count), last - run.First + 1);
+    const std::int32_t gap = run.First - read_end;
+    if (!prefetch_reads_.empty() && gap >= 0 && gap <= joined_gap) {
+      if (planned + gap + count > most) break;
+      prefetch_reads_.back().count += (gap + count) * size;
+      planned += gap + count;
+      read_end = run.First + count;
+      continue;
+    }
     if (planned + count > most) break;
     prefetch_reads_.push_back({GetDataOffset() + (run.First - 1) * size, count * size, nullptr, 0});
     planned += count;
+    read_end = run.First + count;
   }
   if (prefetch_reads_.empty()) return;
   // Grown only: the reads fill what they use, and sizing it down and up again would clear

@@ -103,7 +103,9 @@ class TBufferedFile : public TEngineFile {
   // scattered parts at once (else nothing is read: PeekImage reads each when asked, as
   // before); PeekImage then serves them until the next batch or a write, cut or clear of the
   // file. Runs past the file's end are cut; runs past kPrefetchBytes in all are left out; a
-  // failed read leaves its run out. Images the cache holds are still served from the cache.
+  // failed read leaves its run out; runs up to kJoinedGapBytes apart, in rising order, are read
+  // in one piece with the buffers between them, which PeekImage then serves as well. Images
+  // the cache holds are still served from the cache.
   void PrefetchImages(std::span<const TImageRun> runs);
   // Rises whenever the bytes of the read areas may change or move (a read into them, a batch,
   // the area given back): an image PeekImage gave stays as it was while this stays the same.
@@ -115,6 +117,8 @@ class TBufferedFile : public TEngineFile {
   // Requires: the cache does not hold the number (its copy may be newer than the file's).
   const std::uint8_t* HeldImage(std::int32_t number);
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
+  // Runs of a batch at most this far apart are read in one piece, with what lies between.
+  static constexpr std::int64_t kJoinedGapBytes = 4096;
   // Adds count buffers after the last (numbers GetLastBufferNumber() + 1 on), each as GetBuffer
   // adds one (noted for a running operation's pre-images, zero-filled, counted) and handed to
   // fill, pinned, with its place in the run before the next is made; each is then modified and

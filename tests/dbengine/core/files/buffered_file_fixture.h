@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "dbengine/core/engine/engine_error.h"
@@ -70,6 +71,17 @@ class CountingFile : public TMemoryFile {
     return TMemoryFile::WriteGathered(handle_id, pieces);
   }
   bool WritesGathered() const override { return gathers; }
+  // As a file of the system with a submission ring, when told to: each part read where it
+  // lies, and recorded.
+  bool ReadScattered(std::int32_t handle_id, std::span<TPositionedRead> parts) override {
+    if (!scatters) return false;
+    for (TPositionedRead& part : parts) {
+      scattered_reads.push_back({part.offset, static_cast<std::int32_t>(part.count)});
+      TMemoryFile::Seek(handle_id, kFromBeginning, part.offset);
+      part.got = TMemoryFile::Read(handle_id, part.buffer, static_cast<std::int32_t>(part.count));
+    }
+    return true;
+  }
 
   std::int64_t position = 0;
   std::vector<Transfer> reads;
@@ -79,6 +91,8 @@ class CountingFile : public TMemoryFile {
   std::int64_t size_limit = INT64_MAX;  // writes past it fall short
   std::int32_t writes_until_failure = -1;  // >= 0: so many more writes succeed, then none
   bool gathers = false;      // takes the writes of pieces a file of the system takes
+  bool scatters = false;     // reads scattered parts at once, as a file of the system can
+  std::vector<Transfer> scattered_reads;
   int gathered_writes = 0;  // writes of pieces
 };
 

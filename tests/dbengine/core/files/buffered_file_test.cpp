@@ -1191,6 +1191,46 @@ TEST_F(BufferedFileTest, BuffersClearedForReuseServeTheNextNewBuffers) {
 
 // --- Read-ahead loaded on demand -------------------------------------------------------------
 
+// A batch reads runs a short gap apart in one piece, and serves the gap's images as well; runs
+// further apart, or before the last one's end, take reads of their own.
+TEST_F(BufferedFileTest, ABatchReadsRunsAShortGapApartInOnePiece) {
+  constexpr std::int32_t kJoinedGap = static_cast<std::int32_t>(TBufferedFile::kJoinedGapBytes / kSize);
+  constexpr std::int32_t kBlocks = 4 + kJoinedGap + 10;
+  for (std::int32_t n = 21; n <= kBlocks; ++n) WriteBlock(n, static_cast<std::uint8_t>(n));
+  file_.last_buffer = kBlocks;
+  disk_.scatters = true;
+  const std::int32_t far = 4 + kJoinedGap + 1;  // one buffer more than the gap allowed after 3
+  const struct {
+    const char* name;
+    std::vector<TBufferedFile::TImageRun> runs;
+    std::vector<Transfer> reads;
+    std::vector<std::int32_t> served;  // from the batch, gaps included
+    std::vector<std::int32_t> not_served;
+  } cases[] = {
+      {"rising, short gaps", {{3, 1}, {5, 1}, {7, 2}}, {{Position(3), 6 * kSize}}, {3, 4, 6, 8}, {2, 9}},
+      {"right behind", {{3, 2}, {5, 1}}, {{Position(3), 3 * kSize}}, {3, 5}, {6}},
+      {"the widest gap", {{3, 1}, {far - 1, 1}}, {{Position(3), (far - 3) * kSize}}, {3, 100, far - 1}, {far}},
+      {"too far apart", {{3, 1}, {far, 1}}, {{Position(3), kSize}, {Position(far), kSize}}, {3, far}, {4, 100}},
+      {"falling", {{5, 1}, {3, 1}}, {{Position(5), kSize}, {Position(3), kSize}}, {3, 5}, {4}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    disk_.scattered_reads.clear();
+    file_.PrefetchImages(row.runs);
+    EXPECT_EQ(disk_.scattered_reads, row.reads);
+    for (const std::int32_t n : row.served) {
+      SCOPED_TRACE(n);
+      EXPECT_TRUE(file_.Prefetched(n));
+      const std::uint8_t* image = nullptr;
+      ASSERT_TRUE(file_.PeekImage(nullptr, n, 1, image));
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image[0], static_cast<std::uint8_t>(n));
+    }
+    for (const std::int32_t n : row.not_served) EXPECT_FALSE(file_.Prefetched(n)) << n;
+  }
+  EXPECT_TRUE(disk_.reads.empty());  // every image came from the batches
+}
+
 class OnDemandReadAheadTest : public BufferedFileTest {
  protected:
   OnDemandReadAheadTest() {
