@@ -1194,7 +1194,7 @@ TEST_F(BufferedFileTest, BuffersClearedForReuseServeTheNextNewBuffers) {
 // A batch reads runs a short gap apart in one piece, and serves the gap's images as well; runs
 // further apart, or before the last one's end, take reads of their own.
 TEST_F(BufferedFileTest, ABatchReadsRunsAShortGapApartInOnePiece) {
-  constexpr std::int32_t kJoinedGap = static_cast<std::int32_t>(TBufferedFile::kJoinedGapBytes / kSize);
+  constexpr auto kJoinedGap = static_cast<std::int32_t>(TBufferedFile::kJoinedGapBytes / kSize);
   constexpr std::int32_t kBlocks = 4 + kJoinedGap + 10;
   for (std::int32_t n = 21; n <= kBlocks; ++n) WriteBlock(n, static_cast<std::uint8_t>(n));
   file_.last_buffer = kBlocks;
@@ -1207,10 +1207,22 @@ TEST_F(BufferedFileTest, ABatchReadsRunsAShortGapApartInOnePiece) {
     std::vector<std::int32_t> served;  // from the batch, gaps included
     std::vector<std::int32_t> not_served;
   } cases[] = {
-      {"rising, short gaps", {{3, 1}, {5, 1}, {7, 2}}, {{Position(3), 6 * kSize}}, {3, 4, 6, 8}, {2, 9}},
+      {"rising, short gaps",
+       {{3, 1}, {5, 1}, {7, 2}},
+       {{Position(3), 6 * kSize}},
+       {3, 4, 6, 8},
+       {2, 9}},
       {"right behind", {{3, 2}, {5, 1}}, {{Position(3), 3 * kSize}}, {3, 5}, {6}},
-      {"the widest gap", {{3, 1}, {far - 1, 1}}, {{Position(3), (far - 3) * kSize}}, {3, 100, far - 1}, {far}},
-      {"too far apart", {{3, 1}, {far, 1}}, {{Position(3), kSize}, {Position(far), kSize}}, {3, far}, {4, 100}},
+      {"the widest gap",
+       {{3, 1}, {far - 1, 1}},
+       {{Position(3), (far - 3) * kSize}},
+       {3, 100, far - 1},
+       {far}},
+      {"too far apart",
+       {{3, 1}, {far, 1}},
+       {{Position(3), kSize}, {Position(far), kSize}},
+       {3, far},
+       {4, 100}},
       {"falling", {{5, 1}, {3, 1}}, {{Position(5), kSize}, {Position(3), kSize}}, {3, 5}, {4}},
   };
   for (const auto& row : cases) {
