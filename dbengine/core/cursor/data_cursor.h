@@ -552,8 +552,11 @@ class TDataCursor final : public TDirectoryClient {
                     std::span<const std::uint8_t> end) const;
 
   // Every read runs between these: the table's read lock, and a refresh when other writers
-  // changed the table. Exclusive tables take no lock.
-  void BeginRead();
+  // changed the table. Exclusive tables take no lock. Inline: a scan begins two reads a row.
+  void BeginRead() {
+    if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
+    ReadLockTable();
+  }
 
   // --- Locks, flushing and size --------------------------------------------------------------
   // Each lock that can reveal another session's change refreshes the cursor (ResetState).
