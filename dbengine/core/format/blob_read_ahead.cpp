@@ -13,30 +13,31 @@ namespace {
 // Behind a BLOB field's presence byte: the 32-bit first block, then the 32-bit revision tag.
 constexpr std::size_t kChainReferenceBytes = 8;
 
-// The first block of the field's chain in the stored record; 0 for none (no value, a deleted
-// or short record, an open buffer's handle).
-std::int32_t FirstBlockIn(const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
-  const std::size_t end = std::size_t{field.Offset} + 1 + kChainReferenceBytes;
+// The first block of the chain of the field at offset in the stored record; 0 for none (no
+// value, a deleted or short record, an open buffer's handle).
+std::int32_t FirstBlockIn(std::size_t offset, std::span<const std::uint8_t> record) {
+  const std::size_t end = offset + 1 + kChainReferenceBytes;
   if (record.size() < end || record.size() <= kStatusAt) return 0;
-  if (record[kStatusAt] == kRecordDeleted || record[field.Offset] == 0) return 0;
-  return std::max(0, ReadInt32LE(record.subspan(std::size_t{field.Offset} + 1, 4)));
+  if (record[kStatusAt] == kRecordDeleted || record[offset] == 0) return 0;
+  return std::max(0, ReadInt32LE(record.subspan(offset + 1, 4)));
 }
 
 }  // namespace
 
-std::int32_t& TBlobReadAhead::LastSlotOf(std::uint16_t field_number) {
+TBlobReadAhead::TLastRead& TBlobReadAhead::LastReadOf(const TFieldDescriptor& field) {
   for (TLastRead& read : last_reads_) {
-    if (read.FieldNumber == field_number) return read.Slot;
+    if (read.FieldNumber == field.FieldNumber) return read;
   }
-  last_reads_.push_back({field_number, 0});
-  return last_reads_.back().Slot;
+  last_reads_.push_back({field.FieldNumber, 0, field.Offset});
+  return last_reads_.back();
 }
 
 bool TBlobReadAhead::StartsBatch(const TBlobFile& file, const TFieldDescriptor& field,
                                  std::int32_t slot, std::int32_t first_block) {
-  std::int32_t& last_slot = LastSlotOf(field.FieldNumber);
-  const bool follows = last_slot > 0 && slot == last_slot + 1;
-  last_slot = slot;
+  TLastRead& last = LastReadOf(field);
+  const bool follows = last.Slot > 0 && slot == last.Slot + 1;
+  last.Slot = slot;
+  last.Offset = field.Offset;
   return follows && first_block > 0 && !file.Prefetched(first_block);
 }
 
@@ -44,22 +45,50 @@ void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
                                std::int32_t slot, std::int32_t first_block,
                                const TRecordAt& record_at) {
   const std::int32_t blocks = file.FirstReadBlocks(field.FieldNumber);
-  // No more values than one batch's bytes hold: the file would leave the rest out unread.
-  const std::int64_t value_bytes =
-      std::int64_t{std::max(1, blocks)} * std::max(1, file.GetBufferSize());
+  // The other fields the scan read for this record or the one before: their values come along.
+  batch_fields_.clear();
+  std::int64_t row_blocks = std::max(1, blocks);
+  for (const TLastRead& read : last_reads_) {
+    if (read.FieldNumber == field.FieldNumber || read.Slot < slot - 1 || read.Slot > slot) continue;
+    const std::int32_t read_blocks = file.FirstReadBlocks(read.FieldNumber);
+    batch_fields_.push_back({read.Offset, read_blocks});
+    row_blocks += std::max(1, read_blocks);
+  }
+  // No more records than one batch's bytes hold: the file would leave the rest out unread.
+  const std::int64_t row_bytes = row_blocks * std::max(1, file.GetBufferSize());
   constexpr auto kBatchBytes = static_cast<std::int64_t>(TBufferedFile::kPrefetchBytes);
-  const auto values =
-      static_cast<std::int32_t>(std::clamp<std::int64_t>(kBatchBytes / value_bytes, 1, kValues));
+  const auto rows =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(kBatchBytes / row_bytes, 1, kValues));
   runs_.clear();
   runs_.push_back({first_block, blocks});
+  const auto add_other_fields = [&](std::span<const std::uint8_t> record) {
+    for (const TBatchField& other : batch_fields_) {
+      if (const std::int32_t block = FirstBlockIn(other.Offset, record); block > 0) {
+        runs_.push_back({block, other.Blocks});
+      }
+    }
+  };
+  std::int32_t batched = 1;
+  if (!batch_fields_.empty()) {
+    // This record's values of the other fields, where one of them is still to be read.
+    if (const std::span<const std::uint8_t> record = record_at(slot); !record.empty()) {
+      add_other_fields(record);
+    }
+  }
   // Deleted and empty records are passed over, within a bound.
-  for (std::int32_t next = slot + 1;
-       static_cast<std::int32_t>(runs_.size()) < values && next - slot <= 2 * kValues; ++next) {
+  for (std::int32_t next = slot + 1; batched < rows && next - slot <= 2 * kValues; ++next) {
     const std::span<const std::uint8_t> record = record_at(next);
     if (record.empty()) break;
-    if (const std::int32_t block = FirstBlockIn(field, record); block > 0) {
+    if (const std::int32_t block = FirstBlockIn(field.Offset, record); block > 0) {
       runs_.push_back({block, blocks});
+      ++batched;
     }
+    add_other_fields(record);
+  }
+  if (!batch_fields_.empty()) {
+    // The fields' values lie in the file record by record: in block order, the values of
+    // one record and the next can be read in one piece where they lie close.
+    std::ranges::sort(runs_, {}, &TBufferedFile::TImageRun::First);
   }
   if (runs_.size() > 1) file.PrefetchImages(runs_);
 }

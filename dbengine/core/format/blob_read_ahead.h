@@ -1,11 +1,14 @@
 // Sees one cursor's reads of a BLOB field go through consecutive record slots (a scan in slot
 // order) and then has the BLOB file read that field's values of the records that follow in one
 // batch, so that a scan pays one system call per batch instead of one per value. Reads in any
-// other order (lookups, another index's order) never start a batch. The records that follow are
+// other order (lookups, another index's order) never start a batch. A batch brings the values
+// of the other fields the scan read for the same records too (a filter reading two memos of each
+// record), so that one field's batch never drops the other's. The records that follow are
 // only looked at where they are at hand without a read; a reference they give is a hint only,
 // as the chain read checks every block it takes. Not thread-safe: one cursor's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -20,7 +23,8 @@ struct TFieldDescriptor;
 
 class TBlobReadAhead {
  public:
-  // Values read in one batch at most (fewer where their blocks pass the file's batch bytes).
+  // Records whose values one batch reads at most (fewer where their blocks pass the file's
+  // batch bytes).
   static constexpr std::int32_t kValues = 32;
   // The stored record of a slot where it is at hand without a read; empty where it is not.
   using TRecordAt = std::function<std::span<const std::uint8_t>(std::int32_t slot)>;
@@ -43,13 +47,22 @@ class TBlobReadAhead {
   void ReadBatch(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
                  std::int32_t first_block, const TRecordAt& record_at);
 
+  // A field's last read: the slot, and where the field lies in the record.
   struct TLastRead {
     std::uint16_t FieldNumber = 0;
     std::int32_t Slot = 0;
+    std::size_t Offset = 0;
   };
-  std::int32_t& LastSlotOf(std::uint16_t field_number);
+  TLastRead& LastReadOf(const TFieldDescriptor& field);
+
+  // A field whose values a batch brings: where it lies in the record, its value's blocks.
+  struct TBatchField {
+    std::size_t Offset = 0;
+    std::int32_t Blocks = 0;
+  };
 
   std::vector<TLastRead> last_reads_;
+  std::vector<TBatchField> batch_fields_;       // kept for its storage
   std::vector<TBufferedFile::TImageRun> runs_;  // kept for its storage
 };
 

@@ -221,5 +221,75 @@ TEST_F(BlobReadAheadTest, AScanLoadsNoRecordIntoTheCacheYetReadsValuesAhead) {
   EXPECT_EQ(read_ahead_seen, ring_offered);
 }
 
+// A scan that reads two memos of each record, the second one stored before the first (as a
+// filter reads the clip text before the description) and each record's BLOB of more than a
+// joined read's gap after them, keeps both fields' values ahead in one batch: the second
+// field's read starts no batch of its own that would drop the first field's.
+TEST_F(DiskDirectoryTest, AScanReadingTwoFieldsKeepsBothFieldsValuesAhead) {
+  const bool ring_offered = os::ReadRing::Open() != nullptr;
+  constexpr std::int32_t kSecond = 1;
+  constexpr std::int32_t kFirst = 2;
+  constexpr std::int32_t kBig = 3;
+  constexpr std::int32_t kTwoFieldRows = 40;
+  TTableDefinition definition;
+  definition.Fields = {table_fixtures::Field("Second", classlib::ftMemo, 0),
+                       table_fixtures::Field("First", classlib::ftMemo, 0),
+                       table_fixtures::Field("Big", classlib::ftBlob, 0)};
+  table_fixtures::Number(definition.Fields);
+  definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
+  {
+    TDataCursor creator(directory_);
+    creator.SetTableName("Clips");
+    creator.Exclusive = true;
+    creator.CreateTable(definition, false, false);
+  }
+  TDataCursor writer(directory_);
+  writer.Open("Clips", false);
+  const auto put = [&](Bytes& record, std::int32_t field, const std::string& value) {
+    writer.OpenBlob(field, record, kBlobReadWrite, false, true);
+    writer.PutBlob(field, record, 0, value.data(), static_cast<std::int32_t>(value.size()), false);
+  };
+  const auto value_of = [](std::int32_t field, std::int32_t row) {
+    return std::string(field == kBig ? 6000 : 100, static_cast<char>('a' + (row + field) % 26));
+  };
+  for (std::int32_t row = 1; row <= kTwoFieldRows; ++row) {
+    Bytes record(static_cast<std::size_t>(writer.GetRecordSize()));
+    writer.InitRecord(record);
+    for (const std::int32_t field : {kSecond, kFirst, kBig}) put(record, field, value_of(field, row));
+    writer.AppendRecord(record, false, true, false, false, false);
+  }
+  TDataCursor reader(directory_);
+  reader.Open("Clips", false);
+  TBlobFile& blobs = reader.Table()->BlobFile();
+  blobs.ClearBuffers();
+  const auto read = [&](Bytes& record, std::int32_t field) {
+    const std::int32_t size = reader.OpenBlob(field, record, kBlobRead, false, false);
+    std::string value(static_cast<std::size_t>(size), '\0');
+    reader.GetBlob(field, record, 0, value.data(), size, false);
+    reader.FreeBlob(field, record, false);
+    return value;
+  };
+  std::vector<Bytes> records;
+  Bytes record(static_cast<std::size_t>(reader.GetRecordSize()));
+  while (reader.GetNextRecord(record) == 0) records.push_back(record);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(kTwoFieldRows));
+  const auto first_block = [&](std::int32_t row, std::int32_t field) {
+    const TFieldDescriptor& descriptor = reader.GetFieldDesc(field);
+    return ReadInt32LE(std::span(records[static_cast<std::size_t>(row - 1)])
+                           .subspan(descriptor.Offset + 1u, 4));
+  };
+  for (std::int32_t row = 10; row <= 12; ++row) {
+    SCOPED_TRACE(row);
+    Bytes copy = records[static_cast<std::size_t>(row - 1)];
+    EXPECT_EQ(read(copy, kFirst), value_of(kFirst, row));
+    EXPECT_EQ(read(copy, kSecond), value_of(kSecond, row));
+  }
+  for (const std::int32_t field : {kFirst, kSecond}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(blobs.Prefetched(first_block(16, field)), ring_offered);
+    EXPECT_FALSE(blobs.Prefetched(first_block(16, kBig)));
+  }
+}
+
 }  // namespace blob_read_ahead_test
 }  // namespace dbe
