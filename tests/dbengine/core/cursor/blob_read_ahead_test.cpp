@@ -37,15 +37,18 @@ std::string NotesFor(std::int32_t row, std::int32_t version) {
   return notes;
 }
 
+// The table "Clips" of the definition, created anew.
+void CreateClips(TDataDirectory& directory, const TTableDefinition& definition) {
+  TDataCursor creator(directory);
+  creator.SetTableName("Clips");
+  creator.Exclusive = true;
+  creator.CreateTable(definition, false, false);
+}
+
 class BlobReadAheadTest : public DiskDirectoryTest {
  protected:
   BlobReadAheadTest() {
-    {
-      TDataCursor creator(directory_);
-      creator.SetTableName("Clips");
-      creator.Exclusive = true;
-      creator.CreateTable(TestTableDefinition(true), false, false);
-    }
+    CreateClips(directory_, TestTableDefinition(true));
     cursor_.Open("Clips", false);
     for (std::int32_t row = 1; row <= kRows; ++row) {
       Bytes record(static_cast<std::size_t>(cursor_.GetRecordSize()));
@@ -237,12 +240,7 @@ TEST_F(DiskDirectoryTest, AScanReadingTwoFieldsKeepsBothFieldsValuesAhead) {
                        table_fixtures::Field("Big", classlib::ftBlob, 0)};
   table_fixtures::Number(definition.Fields);
   definition.PrimaryIndex = DefaultPrimaryIndexDescriptor();
-  {
-    TDataCursor creator(directory_);
-    creator.SetTableName("Clips");
-    creator.Exclusive = true;
-    creator.CreateTable(definition, false, false);
-  }
+  CreateClips(directory_, definition);
   TDataCursor writer(directory_);
   writer.Open("Clips", false);
   const auto put = [&](Bytes& record, std::int32_t field, const std::string& value) {
@@ -255,7 +253,9 @@ TEST_F(DiskDirectoryTest, AScanReadingTwoFieldsKeepsBothFieldsValuesAhead) {
   for (std::int32_t row = 1; row <= kTwoFieldRows; ++row) {
     Bytes record(static_cast<std::size_t>(writer.GetRecordSize()));
     writer.InitRecord(record);
-    for (const std::int32_t field : {kSecond, kFirst, kBig}) put(record, field, value_of(field, row));
+    for (const std::int32_t field : {kSecond, kFirst, kBig}) {
+      put(record, field, value_of(field, row));
+    }
     writer.AppendRecord(record, false, true, false, false, false);
   }
   TDataCursor reader(directory_);
