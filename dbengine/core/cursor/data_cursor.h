@@ -552,7 +552,9 @@ class TDataCursor final : public TDirectoryClient {
                     std::span<const std::uint8_t> end) const;
 
   // Every read runs between these: the table's read lock, and a refresh when other writers
-  // changed the table. Exclusive tables take no lock. Inline: a scan begins two reads a row.
+  // changed the table. Exclusive tables take no lock. The lock keeps a reader from seeing a tree
+  // another process is halfway through changing, and rereads the headers the change test
+  // compares. Inline: a scan begins two reads a row.
   void BeginRead() {
     if (!Active()) RaiseError(LEDRA_HEADERCORRUPT);
     ReadLockTable();

@@ -92,8 +92,8 @@ void CheckTransfer(const TDataCursor& cursor, std::int32_t offset, std::int32_t 
 
 // Inlined into each BLOB call (always_inline): a read of a value asks it three times, and the
 // call cost as much as the checks.
-[[gnu::always_inline]] inline const TFieldDescriptor& TDataCursor::BlobField(std::int32_t field_number, bool table_numbering,
-                                               std::size_t record_size) const {
+[[gnu::always_inline]] inline const TFieldDescriptor& TDataCursor::BlobField(
+    std::int32_t field_number, bool table_numbering, std::size_t record_size) const {
   if (!Active()) RaiseNotABlobField(*this, nullptr);
   const TFieldDescriptor& field =
       table_numbering ? GetTableFieldDesc(field_number) : GetFieldDesc(field_number);
@@ -110,8 +110,8 @@ TBlobBuffer* TDataCursor::FindBlobBuffer(std::int32_t handle) const {
   return nullptr;
 }
 
-[[gnu::always_inline]] inline TBlobBuffer& TDataCursor::ResolveBlobHandle(const TFieldDescriptor& field,
-                                            std::span<const std::uint8_t> record) const {
+[[gnu::always_inline]] inline TBlobBuffer& TDataCursor::ResolveBlobHandle(
+    const TFieldDescriptor& field, std::span<const std::uint8_t> record) const {
   const std::int32_t value = ReadReference(field, record).Block;
   TBlobBuffer* buffer = value < 0 && value != std::numeric_limits<std::int32_t>::min()
                             ? FindBlobBuffer(-value)

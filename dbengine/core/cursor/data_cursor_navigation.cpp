@@ -16,8 +16,6 @@
 
 namespace dbe {
 
-// Reads always hold the table's read lock, so that no reader sees a tree another process is
-// halfway through changing; the lock also rereads the headers that the change test compares.
 void TDataCursor::ResetState() {
   StoreChangeCounts();
   if (filter_hooks_ != nullptr) filter_hooks_->TableChanged();

@@ -24,17 +24,17 @@ std::int32_t FirstBlockIn(std::size_t offset, std::span<const std::uint8_t> reco
 
 }  // namespace
 
-TBlobReadAhead::TLastRead& TBlobReadAhead::LastReadOf(const TFieldDescriptor& field) {
+TBlobReadAhead::TLastRead& TBlobReadAhead::LastReadOf(std::uint16_t field_number) {
   for (TLastRead& read : last_reads_) {
-    if (read.FieldNumber == field.FieldNumber) return read;
+    if (read.FieldNumber == field_number) return read;
   }
-  last_reads_.push_back({field.FieldNumber, 0, field.Offset});
+  last_reads_.push_back({field_number});
   return last_reads_.back();
 }
 
 bool TBlobReadAhead::StartsBatch(const TBlobFile& file, const TFieldDescriptor& field,
                                  std::int32_t slot, std::int32_t first_block) {
-  TLastRead& last = LastReadOf(field);
+  TLastRead& last = LastReadOf(field.FieldNumber);
   const bool follows = last.Slot > 0 && slot == last.Slot + 1;
   last.Slot = slot;
   last.Offset = field.Offset;
@@ -70,7 +70,7 @@ void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
   };
   std::int32_t batched = 1;
   if (!batch_fields_.empty()) {
-    // This record's values of the other fields, where one of them is still to be read.
+    // This record's values of the other fields too: the scan reads them after this one.
     if (const std::span<const std::uint8_t> record = record_at(slot); !record.empty()) {
       add_other_fields(record);
     }

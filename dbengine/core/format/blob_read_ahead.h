@@ -53,7 +53,7 @@ class TBlobReadAhead {
     std::int32_t Slot = 0;
     std::size_t Offset = 0;
   };
-  TLastRead& LastReadOf(const TFieldDescriptor& field);
+  TLastRead& LastReadOf(std::uint16_t field_number);
 
   // A field whose values a batch brings: where it lies in the record, its value's blocks.
   struct TBatchField {
