@@ -176,7 +176,10 @@ void TCursorFilters::ScanFilterRecords(TDataBitmap& bitmap, TExpToken* tree,
   class TScanRecords {
    public:
     TScanRecords(TDataCursor& cursor, std::optional<TRecordRunReader>& runs) : cursor_(cursor) {
-      if (runs) cursor_.SetScanRecords([&runs](std::int32_t at) { return runs->Held(at); });
+      if (runs) {
+        cursor_.SetScanRecords(
+            [&runs](std::int32_t at, std::int32_t most) { return runs->HeldFrom(at, most); });
+      }
     }
     ~TScanRecords() {
       cursor_.SetScanRecords({});

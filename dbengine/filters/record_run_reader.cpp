@@ -36,6 +36,13 @@ std::span<const std::uint8_t> TRecordRunReader::Held(std::int32_t slot) const {
   return std::span<const std::uint8_t>(run_).subspan(at, static_cast<std::size_t>(data_size_));
 }
 
+TStoredRecords TRecordRunReader::HeldFrom(std::int32_t slot, std::int32_t most) const {
+  const std::span<const std::uint8_t> first = Held(slot);
+  if (first.empty() || most <= 0) return {};
+  return {first.data(), first.size(), static_cast<std::size_t>(buffer_size_),
+          std::min(most, run_first_ + run_count_ - slot)};
+}
+
 std::span<const std::uint8_t> TRecordRunReader::Stored(std::int32_t slot) {
   if (!usable_ || file_.FindCached(slot) != nullptr) return {};
   if (slot < run_first_ || slot - run_first_ >= run_count_) {

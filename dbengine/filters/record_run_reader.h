@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "dbengine/core/format/blob_read_ahead.h"
+
 namespace dbe {
 
 class TDataFile;
@@ -28,6 +30,9 @@ class TRecordRunReader {
   std::span<const std::uint8_t> Stored(std::int32_t slot);
   // The stored record of the slot where the last run holds it, without reading; else empty.
   std::span<const std::uint8_t> Held(std::int32_t slot) const;
+  // The stored records of the slot and of up to most - 1 slots behind it that the last run
+  // holds, without reading; none (Count 0) where it does not hold the slot's.
+  TStoredRecords HeldFrom(std::int32_t slot, std::int32_t most) const;
   // The bytes read so far may be outdated (the table's read was given up).
   void Forget() { run_count_ = 0; }
 

@@ -707,7 +707,7 @@ class TDataCursor final : public TDirectoryClient {
   bool BlobViewsCurrent(std::uint64_t generation) const;
   // Records a scan holds past the data file's cache, at hand for the BLOB read-ahead until set
   // empty again; while empty it looks at the cache only.
-  void SetScanRecords(TBlobReadAhead::TRecordAt records) { scan_records_ = std::move(records); }
+  void SetScanRecords(TBlobReadAhead::TRecordsFrom records) { scan_records_ = std::move(records); }
   // The slot of the stored record such a scan tests (its prefix need not name it); 0: none, the
   // record's prefix names its slot.
   void SetScanSlot(std::int32_t slot) { scan_slot_ = slot; }
@@ -1104,8 +1104,9 @@ class TDataCursor final : public TDirectoryClient {
   void MaterializeBlob(TBlobBuffer& buffer);
   // Before a value of the field is read from its chain: lets the read-ahead see the read.
   void NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot, std::int32_t first_block);
-  // The stored record of the slot where the scan's records or the cache hold it; else empty.
-  std::span<const std::uint8_t> StoredRecordAt(std::int32_t slot);
+  // The stored records of the slot and of up to most - 1 slots behind it where the scan's
+  // records, the cache or the data file's read areas hold them, as the read-ahead asks.
+  TStoredRecords StoredRecordsFrom(std::int32_t slot, std::int32_t most);
   // A remote cursor's open: the server opens its own buffer for the record's field and sends
   // its handle and the whole value.
   void OpenServerBlob(TBlobBuffer& buffer, std::int32_t field_number,
@@ -1188,7 +1189,7 @@ class TDataCursor final : public TDirectoryClient {
   // after another allocates nothing.
   std::unique_ptr<TBlobBuffer> spare_blob_buffer_;
   TBlobReadAhead blob_read_ahead_;
-  TBlobReadAhead::TRecordAt scan_records_;
+  TBlobReadAhead::TRecordsFrom scan_records_;
   std::int32_t scan_slot_ = 0;
   // FindKey's key and the found record's, kept for the next lookup: a lookup then allocates
   // nothing. A lookup nested in another (from a callback) finds them taken and makes its own.

@@ -285,23 +285,24 @@ void TDataCursor::MaterializeBlob(TBlobBuffer& buffer) {
 
 void TDataCursor::NoteBlobRead(const TFieldDescriptor& field, std::int32_t slot,
                                std::int32_t first_block) {
-  blob_read_ahead_.BeforeRead(table_->BlobFile(), field, slot, first_block,
-                              [this](std::int32_t at) { return StoredRecordAt(at); });
+  blob_read_ahead_.BeforeRead(
+      table_->BlobFile(), field, slot, first_block,
+      [this](std::int32_t from, std::int32_t most) { return StoredRecordsFrom(from, most); });
 }
 
-std::span<const std::uint8_t> TDataCursor::StoredRecordAt(std::int32_t slot) {
+TStoredRecords TDataCursor::StoredRecordsFrom(std::int32_t slot, std::int32_t most) {
   if (scan_records_) {
-    if (const std::span<const std::uint8_t> held = scan_records_(slot); !held.empty()) return held;
+    if (const TStoredRecords held = scan_records_(slot, most); held.Count > 0) return held;
   }
   TDataFile& file = table_->DataFile();
+  const auto bytes = static_cast<std::size_t>(file.GetBufferDataSize());
   if (const TBuffer* cached = file.FindCached(slot)) {
-    return {cached->Data(), static_cast<std::size_t>(cached->DataSize)};
+    return {cached->Data(), static_cast<std::size_t>(cached->DataSize), 0, 1};
   }
   // A scan's records stay in the read area, loaded into no buffer.
   if (file.IsEncrypted()) return {};
-  const std::uint8_t* image = file.HeldImage(slot);
-  if (image == nullptr) return {};
-  return {image, static_cast<std::size_t>(file.GetBufferDataSize())};
+  const TBufferedFile::THeldImages images = file.HeldImages(slot, most);
+  return {images.First, bytes, static_cast<std::size_t>(file.GetBufferSize()), images.Count};
 }
 
 std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,

@@ -403,17 +403,18 @@ std::int32_t TBufferedFile::ReadWindowFrom(std::int32_t number, std::int32_t cou
   return count;
 }
 
-const std::uint8_t* TBufferedFile::HeldImage(std::int32_t number) {
-  if (AppendedPending() && appended_.Holds(number)) return appended_.Image(number);
+TBufferedFile::THeldImages TBufferedFile::HeldImages(std::int32_t number, std::int32_t most) {
+  if (AppendedPending() && appended_.Holds(number)) return {appended_.Image(number), 1};
   const std::int64_t size = GetBufferSize();
-  if (size <= 0) return nullptr;
+  if (size <= 0 || most <= 0) return {};
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
-    return ImageIn(prefetch_area_, at, size);
+    return {ImageIn(prefetch_area_, at, size),
+            1 + ServedFromArea(prefetched_, number, most - 1, false)};
   }
   if (const std::int32_t at = window_.Position(number); at >= 0) {
-    return ImageIn(read_area_, at, size);
+    return {ImageIn(read_area_, at, size), 1 + ServedFromArea(window_, number, most - 1, false)};
   }
-  return nullptr;
+  return {};
 }
 
 std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t number,

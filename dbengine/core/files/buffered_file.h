@@ -112,10 +112,16 @@ class TBufferedFile : public TEngineFile {
   std::uint64_t AreaGeneration() const { return area_generation_; }
   // True when the last batch holds the number's image.
   bool Prefetched(std::int32_t number) const { return prefetched_.Position(number) >= 0; }
-  // The file's image of the number where the appended images or a read area hold it already;
-  // nullptr otherwise. Reads nothing; never decrypted; valid as PeekImage's.
+  // The file's images of the number and of up to most - 1 buffers right behind it that the
+  // appended images or one read area hold already, one after another a buffer size apart, up
+  // to the first one the cache holds; Count 0 where the number's is not held. Reads nothing;
+  // never decrypted; valid as PeekImage's.
   // Requires: the cache does not hold the number (its copy may be newer than the file's).
-  const std::uint8_t* HeldImage(std::int32_t number);
+  struct THeldImages {
+    const std::uint8_t* First = nullptr;
+    std::int32_t Count = 0;
+  };
+  THeldImages HeldImages(std::int32_t number, std::int32_t most);
   static constexpr std::size_t kPrefetchBytes = 256 * 1024;
   // Runs of a batch at most this far apart are read in one piece, with what lies between.
   static constexpr std::int64_t kJoinedGapBytes = 4096;

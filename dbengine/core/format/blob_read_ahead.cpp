@@ -43,7 +43,7 @@ bool TBlobReadAhead::StartsBatch(const TBlobFile& file, const TFieldDescriptor& 
 
 void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
                                std::int32_t slot, std::int32_t first_block,
-                               const TRecordAt& record_at) {
+                               const TRecordsFrom& records_from) {
   const std::int32_t blocks = file.FirstReadBlocks(field.FieldNumber);
   // The other fields the scan read for this record or the one before: their values come along.
   batch_fields_.clear();
@@ -71,14 +71,21 @@ void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
   std::int32_t batched = 1;
   if (!batch_fields_.empty()) {
     // This record's values of the other fields too: the scan reads them after this one.
-    if (const std::span<const std::uint8_t> record = record_at(slot); !record.empty()) {
-      add_other_fields(record);
+    if (const TStoredRecords record = records_from(slot, 1); record.Count > 0) {
+      add_other_fields(record.Record(0));
     }
   }
   // Deleted and empty records are passed over, within a bound.
-  for (std::int32_t next = slot + 1; batched < rows && next - slot <= 2 * kValues; ++next) {
-    const std::span<const std::uint8_t> record = record_at(next);
-    if (record.empty()) break;
+  const std::int32_t bound = slot + 2 * kValues;
+  TStoredRecords held;
+  std::int32_t held_first = 0;
+  for (std::int32_t next = slot + 1; batched < rows && next <= bound; ++next) {
+    if (next - held_first >= held.Count) {
+      held = records_from(next, bound - next + 1);
+      held_first = next;
+      if (held.Count <= 0) break;
+    }
+    const std::span<const std::uint8_t> record = held.Record(next - held_first);
     if (const std::int32_t block = FirstBlockIn(field.Offset, record); block > 0) {
       runs_.push_back({block, blocks});
       ++batched;

@@ -21,21 +21,35 @@ namespace dbe {
 class TBlobFile;
 struct TFieldDescriptor;
 
+// Stored records of consecutive slots, lying one after another a stride apart.
+struct TStoredRecords {
+  const std::uint8_t* First = nullptr;
+  std::size_t Bytes = 0;  // a record's
+  std::size_t Stride = 0;
+  std::int32_t Count = 0;
+
+  std::span<const std::uint8_t> Record(std::int32_t index) const {
+    return {First + static_cast<std::size_t>(index) * Stride, Bytes};
+  }
+};
+
 class TBlobReadAhead {
  public:
   // Records whose values one batch reads at most (fewer where their blocks pass the file's
   // batch bytes).
   static constexpr std::int32_t kValues = 32;
-  // The stored record of a slot where it is at hand without a read; empty where it is not.
-  using TRecordAt = std::function<std::span<const std::uint8_t>(std::int32_t slot)>;
+  // The stored records of slot and up to most - 1 slots right behind it where they are at
+  // hand without a read, one after another; none (Count 0) where slot's is not. Asked run by
+  // run: a batch looks at some 32 records, and a call each cost more than the look.
+  using TRecordsFrom = std::function<TStoredRecords(std::int32_t slot, std::int32_t most)>;
 
   // Before the field's value of the record in slot is read from its chain at first_block.
-  // record_at is asked (and made a TRecordAt) only when a batch is planned, once a batch.
-  template <class TRecordAtFunction>
+  // records_from is asked (and made a TRecordsFrom) only when a batch is planned, once a batch.
+  template <class TRecordsFromFunction>
   void BeforeRead(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
-                  std::int32_t first_block, TRecordAtFunction&& record_at) {
+                  std::int32_t first_block, TRecordsFromFunction&& records_from) {
     if (StartsBatch(file, field, slot, first_block)) {
-      ReadBatch(file, field, slot, first_block, TRecordAt(record_at));
+      ReadBatch(file, field, slot, first_block, TRecordsFrom(records_from));
     }
   }
 
@@ -45,7 +59,7 @@ class TBlobReadAhead {
   bool StartsBatch(const TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
                    std::int32_t first_block);
   void ReadBatch(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
-                 std::int32_t first_block, const TRecordAt& record_at);
+                 std::int32_t first_block, const TRecordsFrom& records_from);
 
   // A field's last read: the slot, and where the field lies in the record.
   struct TLastRead {
