@@ -58,6 +58,8 @@ class TBufferIndex {
   // is filled again at once.
   void TakeAll(std::vector<std::unique_ptr<TBuffer>>& into);
   std::size_t Size() const { return size_; }
+  // False when no number from first on is held: a run past the highest asks no lookups.
+  bool MayHoldFrom(std::int32_t first) const { return size_ != 0 && first <= top_; }
   // Starts loading the number's home slot into the processor's cache, so that the lookups of
   // a run of numbers overlap their memory waits instead of taking them one after another.
   void Prefetch(std::int32_t number) const {

@@ -421,7 +421,7 @@ std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t
                                            std::int32_t most, bool unloaded_only) const {
   const std::int32_t held = area.Following(number, most, unloaded_only);
   const bool appended = AppendedPending();
-  if (buffers_.Size() == 0 && !appended) return held;
+  if (!buffers_.MayHoldFrom(number + 1) && !appended) return held;
   for (std::int32_t i = 1; i <= held; ++i) {
     const std::int32_t behind = number + i;
     if (buffers_.Find(behind) != nullptr || (appended && appended_.Holds(behind))) return i - 1;

@@ -28,7 +28,9 @@ class TReadWindow {
   // The area no longer holds the file's bytes (a write, a cut, a cleared cache).
   void Drop() {
     runs_.clear();
-    taken_.clear();
+    // Kept at its size, all clear: a batch adds a run at a time, and growing it each time
+    // cost more than the marks. Mostly nothing was handed out.
+    if (taken_count_ > 0) std::fill(taken_.begin(), taken_.end(), std::uint8_t{0});
     taken_count_ = 0;
     hint_ = 0;
   }

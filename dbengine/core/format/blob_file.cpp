@@ -74,34 +74,12 @@ std::int32_t TBlobFile::GetMaxBuffers() {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 1, most));
 }
 
-std::int32_t TBlobFile::GetLastBufferNumber() {
-  if (header_.NextBlock < 1) RaiseCorrupt();
-  return header_.NextBlock - 1;
-}
-
 std::int32_t TBlobFile::GetReadAheadCount(TDataCursor*, std::uint8_t) {
   return GetBlobReadAhead();
 }
 
 std::int32_t TBlobFile::GetBlobReadAhead() const {
   return std::clamp(ReadAheadBlocks, 1, std::max(1, BufferCapacity()));
-}
-
-namespace {
-
-// A first read of a value takes a page when nothing better is known: the whole of most memos.
-constexpr std::int32_t kFirstReadBytes = 4096;
-// A field's last value sets the first read only up to this: a larger value takes its rest in
-// one more read anyway, and a small one after it should not pay for the large one's read.
-constexpr std::int32_t kMostFirstReadBytes = 64 * 1024;
-
-}  // namespace
-
-std::int32_t TBlobFile::FirstReadBlocks(std::int32_t field_number) const {
-  const std::int32_t size = std::max(1, BlockSize);
-  const std::int32_t known = reads_.BlocksWithFollower(field_number);
-  if (known > 0) return std::clamp(known, 1, std::max(1, kMostFirstReadBytes / size));
-  return std::max(1, kFirstReadBytes / size);
 }
 
 void TBlobFile::ReadHeader() {

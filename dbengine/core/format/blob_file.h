@@ -46,11 +46,15 @@ class TBlobFile : public TBufferedFile {
   void CountNewBuffer() override;
   std::int32_t GetMaxBuffers() override;
   std::int32_t GetReserveCount() override { return 1; }
-  std::int32_t GetBufferSize() override { return BlockSize; }
-  std::int32_t GetBufferDataSize() override { return BlockSize - kBlockHeaderSize; }
-  std::int64_t GetDataOffset() override { return kTableFileHeaderSize; }
+  // Final and inline: a chain's read asks them for every value.
+  std::int32_t GetBufferSize() final { return BlockSize; }
+  std::int32_t GetBufferDataSize() final { return BlockSize - kBlockHeaderSize; }
+  std::int64_t GetDataOffset() final { return kTableFileHeaderSize; }
   // A damaged block count below 0 raises 8963: no block of such a file can be reached.
-  std::int32_t GetLastBufferNumber() override;
+  std::int32_t GetLastBufferNumber() final {
+    if (header_.NextBlock < 1) RaiseCorrupt();
+    return header_.NextBlock - 1;
+  }
   std::int32_t GetChangeCount() final {
     return static_cast<std::int32_t>(header_.Common.ChangeCount);
   }
@@ -111,7 +115,13 @@ class TBlobFile : public TBufferedFile {
   // as the field's last value took (a field's values are mostly of one size) and, when the
   // next read of its last value took the blocks right behind it, the follower's too; else a
   // page's worth. Field 0: no field, a page's worth.
-  std::int32_t FirstReadBlocks(std::int32_t field_number) const;
+  // Inline: a chain's read asks it for every value.
+  std::int32_t FirstReadBlocks(std::int32_t field_number) const {
+    const std::int32_t size = std::max(1, BlockSize);
+    const std::int32_t known = reads_.BlocksWithFollower(field_number);
+    if (known > 0) return std::clamp(known, 1, std::max(1, kMostFirstReadBytes / size));
+    return std::max(1, kFirstReadBytes / size);
+  }
   // The field's value just read starts at first_block and took the blocks.
   void NoteValueRead(std::int32_t field_number, std::int32_t first_block, std::int32_t blocks) {
     reads_.NoteRead(field_number, first_block, blocks);
@@ -130,6 +140,11 @@ class TBlobFile : public TBufferedFile {
   std::int32_t ReadAheadBlocks = 1;
 
  private:
+  // A first read of a value takes a page when nothing better is known: the whole of most memos.
+  static constexpr std::int32_t kFirstReadBytes = 4096;
+  // A field's last value sets the first read only up to this: a larger value takes its rest in
+  // one more read anyway, and a small one after it should not pay for the large one's read.
+  static constexpr std::int32_t kMostFirstReadBytes = 64 * 1024;
   void CheckBlockSize();
   void CutSurplus(std::int64_t surplus_bytes);
 

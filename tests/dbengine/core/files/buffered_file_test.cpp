@@ -1338,6 +1338,33 @@ TEST_F(PeekImageTest, ACachedBufferIsLeftToGetBufferForItsNewerBytes) {
   EXPECT_EQ(FirstByte(5), 5);
 }
 
+// The cache's copy may be newer than the area's image: a run stops before a cached buffer,
+// while buffers cached before the run leave it whole.
+TEST_F(PeekImageTest, ARunOfImagesEndsBeforeTheFirstCachedBuffer) {
+  Modify(1, 0x11);
+  Modify(7, 0x77);
+  const std::uint8_t* image = nullptr;
+  std::int32_t following = -1;
+  ASSERT_TRUE(file_.PeekImageRun(nullptr, 3, 8, image, following));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(following, 3);  // 4, 5 and 6
+  const struct {
+    std::int32_t number;
+    std::int32_t most;
+    std::int32_t count;
+  } cases[] = {{3, 8, 4}, {3, 2, 2}, {8, 8, 3}, {8, 1, 1}, {2, 8, 0}, {11, 8, 0}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.number);
+    SCOPED_TRACE(row.most);
+    const TBufferedFile::THeldImages held = file_.HeldImages(row.number, row.most);
+    ASSERT_EQ(held.Count, row.count);
+    for (std::int32_t i = 0; i < held.Count; ++i) {
+      EXPECT_EQ(held.First[static_cast<std::size_t>(i) * kSize], row.number + i);
+    }
+  }
+  EXPECT_EQ(file_.HeldImages(3, 8).First, image);
+}
+
 TEST_F(PeekImageTest, AChangedTableEndsThePeekWithoutReading) {
   file_.table_changed = true;
   const std::uint8_t dummy = 0;
