@@ -344,6 +344,21 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
       views->resize(kept + static_cast<std::size_t>(left));
       std::span<const std::uint8_t>* out = views->data() + kept;
       std::int32_t remaining = total - read;
+      // First the full blocks before the value's last one, each linking to a block behind it:
+      // most of a long value, taken with the fewest checks. A block that is not full or links
+      // nowhere is left to the general loop, which reports it as before.
+      const std::int32_t full_last = from + std::min(left, (remaining - 1) / room);
+      while (number < full_last && next == number + 1) {
+        const std::uint8_t* block = image + step;
+        const std::int32_t used = ReadUInt16LE(std::span(block + kBlockUsedAt, 2));
+        const std::int32_t block_next = ReadInt32LE(std::span(block + kBlockNextAt, 4));
+        if (used < room || block_next == 0) break;
+        image = block;
+        ++number;
+        next = block_next;
+        *out++ = {block + kBlockHeaderSize, static_cast<std::size_t>(room)};
+        remaining -= room;
+      }
       for (const std::int32_t last = from + left; number < last && next == number + 1;) {
         image += step;
         ++number;

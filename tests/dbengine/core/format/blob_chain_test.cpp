@@ -165,6 +165,12 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
     Damage(row.block, row.damage);
     Bytes value;
     EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 1, 1, value); }), row.code);
+    // Viewed where it lies on the file, a run of blocks is walked in a loop of its own: the
+    // same damage gives the same code.
+    file_.FlushBuffers();
+    file_.ClearBuffers();
+    std::vector<std::span<const std::uint8_t>> views;
+    EXPECT_EQ(CodeOf([&] { ViewBlobChain(file_, nullptr, 1, 1, views, value); }), row.code);
     // Writing follows the same links and stops at the same damage.
     if (row.code == LEDRA_MEMOCORRUPT && row.block != 1) {
       EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 1, 2, Pattern(1400, 2)); }),
