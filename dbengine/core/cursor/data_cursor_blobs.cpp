@@ -228,10 +228,11 @@ bool TDataCursor::ReadBufferChain(TBlobBuffer& buffer, bool view, std::int32_t& 
   // A compressed value is turned into the value in Data.
   view = view && buffer.Field.Compression == 0;
   bool changed = false;
+  buffer.ViewedSize = 0;
   for (int attempt = 0;; ++attempt) {
     const TChainRead outcome =
         view ? ViewBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Views,
-                             buffer.Data, buffer.Field.FieldNumber)
+                             buffer.Data, buffer.Field.FieldNumber, &buffer.ViewedSize)
              : ReadBlobChain(blob_file, this, buffer.FirstBlock, buffer.RevisionTag, buffer.Data,
                              buffer.Field.FieldNumber);
     if (outcome == TChainRead::kDone) break;
@@ -251,10 +252,6 @@ bool TDataCursor::ReadBufferChain(TBlobBuffer& buffer, bool view, std::int32_t& 
     buffer.FirstBlock = std::max(0, current.Block);
     buffer.RevisionTag = current.Tag;
     changed = true;
-  }
-  buffer.ViewedSize = 0;
-  for (const std::span<const std::uint8_t> part : buffer.Views) {
-    buffer.ViewedSize += static_cast<std::int32_t>(part.size());
   }
   buffer.ViewGeneration = blob_file.AreaGeneration();
   buffer.Modified = false;

@@ -191,9 +191,12 @@ class TChainValue {
     data_.insert(data_.end(), part.begin(), part.end());
     return true;
   }
+  // The value's length, from its first block.
   void Reserve(std::size_t total) {
+    total_ = total;
     if (views_ == nullptr) data_.reserve(total);
   }
+  std::size_t Total() const { return total_; }
   // The views, while the value is taken as views (the part added last lay in a read area):
   // parts of the same area, read since by nothing, may be added to them directly.
   std::vector<std::span<const std::uint8_t>>* Views() const { return views_; }
@@ -204,6 +207,7 @@ class TChainValue {
   std::vector<std::uint8_t>& data_;
   std::vector<std::span<const std::uint8_t>>* views_;
   std::uint64_t generation_ = 0;  // of the areas when the first view was taken
+  std::size_t total_ = 0;
   bool lost_ = false;
 };
 
@@ -404,14 +408,20 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
 TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
                          std::int32_t revision_tag,
                          std::vector<std::span<const std::uint8_t>>& views,
-                         std::vector<std::uint8_t>& data, std::int32_t field_number) {
+                         std::vector<std::uint8_t>& data, std::int32_t field_number,
+                         std::int32_t* viewed_bytes) {
   views.clear();
+  if (viewed_bytes != nullptr) *viewed_bytes = 0;
   TChainValue value(file, data, file.Encrypted ? nullptr : &views);
   const TChainRead outcome = ReadChain(file, cursor, first_block, revision_tag, value,
                                        field_number);
   // Read again, copied as it goes.
   if (value.Lost()) {
     return ReadBlobChain(file, cursor, first_block, revision_tag, data, field_number);
+  }
+  // A value taken as views is taken whole: they hold its length.
+  if (viewed_bytes != nullptr && !views.empty()) {
+    *viewed_bytes = static_cast<std::int32_t>(value.Total());
   }
   return outcome;
 }

@@ -37,11 +37,13 @@ TChainRead ReadBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
 // As ReadBlobChain, but the value is not copied where its blocks lie in the file's read areas:
 // views receives its parts there, in order, valid while the file's AreaGeneration() stays as
 // it is on return. A block the cache holds, or an encrypted file, turns the read into
-// ReadBlobChain's: data then holds the value and views is empty.
+// ReadBlobChain's: data then holds the value and views is empty. viewed_bytes, where given,
+// gets the bytes the views hold in all (0 with none), which spares the caller summing them.
 TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_block,
                          std::int32_t revision_tag,
                          std::vector<std::span<const std::uint8_t>>& views,
-                         std::vector<std::uint8_t>& data, std::int32_t field_number = 0);
+                         std::vector<std::uint8_t>& data, std::int32_t field_number = 0,
+                         std::int32_t* viewed_bytes = nullptr);
 // Appends the bytes of views, part after part, to data: a value taken as views in one piece.
 void AppendViews(std::span<const std::span<const std::uint8_t>> views,
                  std::vector<std::uint8_t>& data);

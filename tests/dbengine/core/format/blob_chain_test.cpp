@@ -432,9 +432,11 @@ TEST_F(BlobChainTest, ViewsLastUntilTheAreasTakeOtherBytes) {
   file_.Open();
   std::vector<std::span<const std::uint8_t>> views;
   Bytes value;
-  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value), TChainRead::kDone);
+  std::int32_t viewed = -1;
+  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value, 0, &viewed), TChainRead::kDone);
   const std::uint64_t generation = file_.AreaGeneration();
   EXPECT_EQ(views.size(), 3u);
+  EXPECT_EQ(viewed, 1200);
   EXPECT_EQ(Joined(views), first);
   EXPECT_EQ(Read(far_block, 2), far);  // beyond what the area held
   EXPECT_NE(file_.AreaGeneration(), generation);
@@ -442,8 +444,9 @@ TEST_F(BlobChainTest, ViewsLastUntilTheAreasTakeOtherBytes) {
   Bytes changed = first;
   std::fill(changed.begin() + 494, changed.begin() + 988, std::uint8_t{0x5A});
   Damage(2, [&](TBlock& block) { block.WriteData(0, 494, changed.data() + 494); });
-  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value), TChainRead::kDone);
+  ASSERT_EQ(ViewBlobChain(file_, nullptr, 1, 1, views, value, 0, &viewed), TChainRead::kDone);
   EXPECT_TRUE(views.empty());
+  EXPECT_EQ(viewed, 0);
   EXPECT_EQ(value, changed);
 }
 
