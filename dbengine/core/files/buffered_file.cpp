@@ -372,12 +372,18 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
   if (size <= 0) RaiseCorrupt();
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     image = ImageIn(prefetch_area_, at, size);
-    if (following != nullptr) *following = ServedFromArea(prefetched_, number, count - 1, false);
+    if (following != nullptr) {
+      *following = ServedFromArea(prefetched_, at, number, count - 1, false);
+    }
     return true;
   }
-  if (!window_.Holds(number)) count = ReadWindowFrom(number, count, last);
-  image = ImageIn(read_area_, window_.Position(number), size);
-  if (following != nullptr) *following = ServedFromArea(window_, number, count - 1, true);
+  std::int32_t at = window_.Position(number);
+  if (at < 0 || window_.Taken(at)) {
+    count = ReadWindowFrom(number, count, last);
+    at = window_.Position(number);
+  }
+  image = ImageIn(read_area_, at, size);
+  if (following != nullptr) *following = ServedFromArea(window_, at, number, count - 1, true);
   return true;
 }
 
@@ -409,17 +415,19 @@ TBufferedFile::THeldImages TBufferedFile::HeldImages(std::int32_t number, std::i
   if (size <= 0 || most <= 0) return {};
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     return {ImageIn(prefetch_area_, at, size),
-            1 + ServedFromArea(prefetched_, number, most - 1, false)};
+            1 + ServedFromArea(prefetched_, at, number, most - 1, false)};
   }
   if (const std::int32_t at = window_.Position(number); at >= 0) {
-    return {ImageIn(read_area_, at, size), 1 + ServedFromArea(window_, number, most - 1, false)};
+    return {ImageIn(read_area_, at, size),
+            1 + ServedFromArea(window_, at, number, most - 1, false)};
   }
   return {};
 }
 
-std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t number,
-                                           std::int32_t most, bool unloaded_only) const {
-  const std::int32_t held = area.Following(number, most, unloaded_only);
+std::int32_t TBufferedFile::ServedFromArea(const TReadWindow& area, std::int32_t at,
+                                           std::int32_t number, std::int32_t most,
+                                           bool unloaded_only) const {
+  const std::int32_t held = area.FollowingAt(at, number, most, unloaded_only);
   const bool appended = AppendedPending();
   if (!buffers_.MayHoldFrom(number + 1) && !appended) return held;
   for (std::int32_t i = 1; i <= held; ++i) {
@@ -440,6 +448,7 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   // hundred bytes more in one read cost less than another read, and the gap mostly holds the
   // record's other values, which the next reads then find there.
   const auto joined_gap = static_cast<std::int32_t>(kJoinedGapBytes / size);
+  const std::int64_t data_offset = GetDataOffset();
   // Planned first, so that the area is sized before the reads point into it.
   prefetch_reads_.clear();
   std::int32_t planned = 0;
@@ -456,7 +465,7 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
       continue;
     }
     if (planned + count > most) break;
-    prefetch_reads_.push_back({GetDataOffset() + (run.First - 1) * size, count * size, nullptr, 0});
+    prefetch_reads_.push_back({data_offset + (run.First - 1) * size, count * size, nullptr, 0});
     planned += count;
     read_end = run.First + count;
   }
@@ -476,7 +485,7 @@ void TBufferedFile::PrefetchImages(std::span<const TImageRun> runs) {
   // Only whole buffers read count (none of a failed read); the area keeps the planned layout.
   std::int32_t run_at = 0;
   for (const os::PositionedRead& read : prefetch_reads_) {
-    const auto first = static_cast<std::int32_t>((read.offset - GetDataOffset()) / size + 1);
+    const auto first = static_cast<std::int32_t>((read.offset - data_offset) / size + 1);
     prefetched_.Add(first, static_cast<std::int32_t>(std::max<std::int64_t>(0, read.got) / size),
                     run_at);
     run_at += static_cast<std::int32_t>(read.count / size);

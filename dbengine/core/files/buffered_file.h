@@ -430,9 +430,10 @@ class TBufferedFile : public TEngineFile {
   bool PeekImageAt(TDataCursor* cursor, std::int32_t number, std::int32_t count,
                    const std::uint8_t*& image, std::int32_t* following);
   // Of the most buffers right behind the number in the area's run, how many PeekImage would
-  // serve from there: up to the first the cache or the appended images hold.
-  std::int32_t ServedFromArea(const TReadWindow& area, std::int32_t number, std::int32_t most,
-                              bool unloaded_only) const;
+  // serve from there: up to the first the cache or the appended images hold. at: the number's
+  // position, which the area's Position gave last.
+  std::int32_t ServedFromArea(const TReadWindow& area, std::int32_t at, std::int32_t number,
+                              std::int32_t most, bool unloaded_only) const;
   // The buffer after the last, number, added and pinned: GetBuffer's way past CheckGrowth.
   TBuffer* AddBufferAfterLast(std::uint8_t init_arg, std::int32_t number);
   // GetBuffer, keeping the pre-image or not.

@@ -46,8 +46,10 @@ class TReadWindow {
   // True when the area holds the number's image, not handed out yet.
   bool Holds(std::int32_t number) const {
     const std::int32_t at = Position(number);
-    return at >= 0 && !taken_[static_cast<std::size_t>(at)];
+    return at >= 0 && !Taken(at);
   }
+  // Whether the image at a position Position gave was handed out.
+  bool Taken(std::int32_t at) const { return taken_[static_cast<std::size_t>(at)] != 0; }
   // The position of the number's image in the area, counted in buffers, handed out or not;
   // -1 when the area does not hold it.
   std::int32_t Position(std::int32_t number) const {
@@ -68,7 +70,12 @@ class TReadWindow {
   // most: with unloaded_only, only up to the first one handed out already; 0 when the area does
   // not hold the number.
   std::int32_t Following(std::int32_t number, std::int32_t most, bool unloaded_only) const {
-    const std::int32_t at = Position(number);
+    return FollowingAt(Position(number), number, most, unloaded_only);
+  }
+  // As Following, for the position that Position(number) gave last (it keeps the run it
+  // found), which spares looking the number up again.
+  std::int32_t FollowingAt(std::int32_t at, std::int32_t number, std::int32_t most,
+                           bool unloaded_only) const {
     if (at < 0 || most <= 0) return 0;
     const TRun& run = runs_[hint_];
     const std::int32_t held = std::min(most, run.First + run.Count - 1 - number);
