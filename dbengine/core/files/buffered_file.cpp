@@ -355,27 +355,17 @@ std::int32_t TBufferedFile::ReadIntoArea(std::int32_t first, std::int32_t count)
   return static_cast<std::int32_t>(got / size);
 }
 
-bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                                const std::uint8_t*& image, std::int32_t* following) {
-  image = nullptr;
-  if (following != nullptr) *following = 0;
-  const std::int32_t last = GetLastBufferNumber();
-  if (number <= 0 || number > last) RaiseCorrupt();
-  if (FindCached(number) != nullptr) return true;
-  if (AppendedPending() && appended_.Holds(number)) {
-    image = appended_.Image(number);
-    return true;
-  }
-  // The file is asked first: it mostly answers no at once, and the session's setting is moot.
-  if (CursorTableChanged(cursor) && !Table.StrictChangeDetection()) return false;
-  const std::int64_t size = GetBufferSize();
-  if (size <= 0) RaiseCorrupt();
+bool TBufferedFile::StrictChangeDetection() const { return Table.StrictChangeDetection(); }
+
+void TBufferedFile::PeekUncachedImage(std::int32_t number, std::int32_t count, std::int32_t last,
+                                      std::int64_t size, const std::uint8_t*& image,
+                                      std::int32_t* following) {
   if (const std::int32_t at = prefetched_.Position(number); at >= 0) {
     image = ImageIn(prefetch_area_, at, size);
     if (following != nullptr) {
       *following = ServedFromArea(prefetched_, at, number, count - 1, false);
     }
-    return true;
+    return;
   }
   std::int32_t at = window_.Position(number);
   if (at < 0 || window_.Taken(at)) {
@@ -384,7 +374,6 @@ bool TBufferedFile::PeekImageAt(TDataCursor* cursor, std::int32_t number, std::i
   }
   image = ImageIn(read_area_, at, size);
   if (following != nullptr) *following = ServedFromArea(window_, at, number, count - 1, true);
-  return true;
 }
 
 std::int32_t TBufferedFile::ReadWindowFrom(std::int32_t number, std::int32_t count,

@@ -94,6 +94,30 @@ class TBufferedFile : public TEngineFile {
                     const std::uint8_t*& image, std::int32_t& following) {
     return PeekImageAt(cursor, number, count, image, &following);
   }
+  // PeekImage and PeekImageRun's way for a descendant whose GetLastBufferNumber,
+  // GetBufferSize and CursorTableChanged are final: called with its own type, the steps before
+  // the read areas make no indirect call (a scan peeks at a record and a chain each row).
+  template <class TFile>
+  static bool PeekImageIn(TFile& file, TDataCursor* cursor, std::int32_t number,
+                          std::int32_t count, const std::uint8_t*& image,
+                          std::int32_t* following) {
+    TBufferedFile& base = file;
+    image = nullptr;
+    if (following != nullptr) *following = 0;
+    const std::int32_t last = file.GetLastBufferNumber();
+    if (number <= 0 || number > last) file.RaiseCorrupt();
+    if (base.FindCached(number) != nullptr) return true;
+    if (base.AppendedPending() && base.appended_.Holds(number)) {
+      image = base.appended_.Image(number);
+      return true;
+    }
+    // The file is asked first: it mostly answers no at once, and the session's setting is moot.
+    if (file.CursorTableChanged(cursor) && !base.StrictChangeDetection()) return false;
+    const std::int64_t size = file.GetBufferSize();
+    if (size <= 0) file.RaiseCorrupt();
+    base.PeekUncachedImage(number, count, last, size, image, following);
+    return true;
+  }
   // A run of buffers a reader is about to ask PeekImage for.
   struct TImageRun {
     std::int32_t First = 0;
@@ -428,7 +452,15 @@ class TBufferedFile : public TEngineFile {
  private:
   // PeekImageRun; following nullptr: PeekImage, which spares counting them.
   bool PeekImageAt(TDataCursor* cursor, std::int32_t number, std::int32_t count,
-                   const std::uint8_t*& image, std::int32_t* following);
+                   const std::uint8_t*& image, std::int32_t* following) {
+    return PeekImageIn(*this, cursor, number, count, image, following);
+  }
+  // The session's setting, through the table: compare the change counters on every read.
+  bool StrictChangeDetection() const;
+  // PeekImageIn's steps past the cache, the appended images and the change test: the last
+  // batch, the read area (read there when it does not hold the number).
+  void PeekUncachedImage(std::int32_t number, std::int32_t count, std::int32_t last,
+                         std::int64_t size, const std::uint8_t*& image, std::int32_t* following);
   // Of the most buffers right behind the number in the area's run, how many PeekImage would
   // serve from there: up to the first the cache or the appended images hold. at: the number's
   // position, which the area's Position gave last.

@@ -168,8 +168,6 @@ void TBlobFile::CutSurplus(std::int64_t surplus_bytes) {
   if (Table.ForceBufferFlush()) FlushOS();
 }
 
-bool TBlobFile::CursorTableChanged(TDataCursor*) { return false; }
-
 void TBlobFile::SaveHeaderState(std::any& state) const { KeepHeaderState(state, header_); }
 
 void TBlobFile::RestoreHeaderState(const std::any& state) {

@@ -95,7 +95,16 @@ class TBlobFile : public TBufferedFile {
   bool RepairHeader(bool verify_only, const THeaderLog& log);
   bool HeaderChanged() override;
   // No cursor test exists at this level: a change is never reported here.
-  bool CursorTableChanged(TDataCursor* cursor) override;
+  bool CursorTableChanged(TDataCursor*) final { return false; }
+  // The buffered file's peeks, without its indirect calls.
+  bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                 const std::uint8_t*& image) {
+    return PeekImageIn(*this, cursor, number, count, image, nullptr);
+  }
+  bool PeekImageRun(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                    const std::uint8_t*& image, std::int32_t& following) {
+    return PeekImageIn(*this, cursor, number, count, image, &following);
+  }
   void SaveHeaderState(std::any& state) const override;
   void RestoreHeaderState(const std::any& state) override;
 

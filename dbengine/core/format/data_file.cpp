@@ -80,11 +80,6 @@ std::int32_t TDataFile::GetMaxBuffers() {
 
 std::int32_t TDataFile::GetReserveCount() { return std::max(1, BufferCapacity() / 4); }
 
-std::int32_t TDataFile::GetLastBufferNumber() {
-  if (header_.Header().NextRecord < 1) RaiseCorrupt();
-  return header_.LastRecordNumber();
-}
-
 std::int32_t TDataFile::GetReadAheadCount(TDataCursor*, std::uint8_t) { return 1; }
 
 std::int32_t TDataFile::GetSequentialReadAhead() {
@@ -177,8 +172,6 @@ void TDataFile::CutSurplus(std::int64_t surplus_bytes) {
   }
   if (Table.ForceBufferFlush()) FlushOS();
 }
-
-bool TDataFile::CursorTableChanged(TDataCursor*) { return false; }
 
 void TDataFile::SaveHeaderState(std::any& state) const {
   KeepHeaderState(state, header_.Header());

@@ -54,7 +54,10 @@ class TDataFile : public TBufferedFile {
   // A transaction's new records wait for the commit as slot images, not cached records.
   bool FoldsAppendedBuffers() const override { return true; }
   // A damaged slot count below 0 raises 8962: no buffer of such a file can be reached.
-  std::int32_t GetLastBufferNumber() override;
+  std::int32_t GetLastBufferNumber() final {
+    if (header_.Header().NextRecord < 1) RaiseCorrupt();
+    return header_.LastRecordNumber();
+  }
   std::int32_t GetChangeCount() final {
     return static_cast<std::int32_t>(header_.ChangeCount());
   }
@@ -87,7 +90,12 @@ class TDataFile : public TBufferedFile {
   // memory. Takes no lock: a caller acts on a true answer only where its caches alone serve it.
   bool ChangeCountUnmoved();
   // No cursor test exists at this level: a change is never reported here.
-  bool CursorTableChanged(TDataCursor* cursor) override;
+  bool CursorTableChanged(TDataCursor*) final { return false; }
+  // The buffered file's peek, without its indirect calls.
+  bool PeekImage(TDataCursor* cursor, std::int32_t number, std::int32_t count,
+                 const std::uint8_t*& image) {
+    return PeekImageIn(*this, cursor, number, count, image, nullptr);
+  }
   void SaveHeaderState(std::any& state) const override;
   void RestoreHeaderState(const std::any& state) override;
 
