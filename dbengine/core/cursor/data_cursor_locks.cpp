@@ -27,14 +27,15 @@ void TDataCursor::StoreChangeCounts() {
   if (!Active() || remote_) return;
   change_counts_[0] = table_->DataFile().GetChangeCount();
   change_counts_[1] = table_->IndexFile().GetChangeCount();
-  change_counts_[2] = table_->HasBlobFields() ? table_->BlobFile().GetChangeCount() : 0;
+  // The BLOB file's too where the table has no BLOB fields: its count then stays as it is.
+  change_counts_[2] = table_->BlobFile().GetChangeCount();
 }
 
 bool TDataCursor::HasTableChanged() const {
   if (!Active() || table_->Exclusive || remote_) return false;
   return change_counts_[0] != table_->DataFile().GetChangeCount() ||
          change_counts_[1] != table_->IndexFile().GetChangeCount() ||
-         (table_->HasBlobFields() && change_counts_[2] != table_->BlobFile().GetChangeCount());
+         change_counts_[2] != table_->BlobFile().GetChangeCount();
 }
 
 bool TDataCursor::CheckForChanges() {

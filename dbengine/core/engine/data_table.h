@@ -21,6 +21,7 @@
 #include "dbengine/core/base/data_bitmap.h"
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/engine/data_password.h"
+#include "dbengine/core/engine/data_table_locks.h"
 #include "dbengine/core/files/next_flush.h"
 #include "dbengine/core/files/table_file_owner.h"
 #include "dbengine/core/format/field_descriptor.h"
@@ -34,7 +35,6 @@ class TDataDirectory;
 class TDataEngine;
 class TDataFile;
 class TDataSession;
-class TDataTableLocks;
 class TReplyReader;
 class TRequestBuffer;
 class TIndexFile;
@@ -177,8 +177,11 @@ class TDataTable final : public TTableFileOwner {
   // --- Locks (true: the headers changed and were reread) -------------------------------------
   bool BeginRead();
   void EndRead();
-  // The table's read lock is held in the lock file (never for an exclusive table).
-  bool HoldsReadLock() const;
+  // The table's read lock is held in the lock file (never for an exclusive table). Inline: a
+  // scan's reads ask it twice a row.
+  bool HoldsReadLock() const {
+    return TableLocks != nullptr && (TableLocks->Flags & TDataTableLocks::kReadLocked) != 0;
+  }
   bool BeginWrite();
   void EndWrite();
   bool LockRecord(std::int32_t record_number);

@@ -37,10 +37,6 @@ void TDataTable::EndRead() {
   TableLocks->ReadUnlock();
 }
 
-bool TDataTable::HoldsReadLock() const {
-  return TableLocks != nullptr && (TableLocks->Flags & TDataTableLocks::kReadLocked) != 0;
-}
-
 bool TDataTable::BeginWrite() {
   if (TableLocks == nullptr || TableLocked) return false;
   if ((TableLocks->Flags & TDataTableLocks::kWriteLocked) != 0) return false;
