@@ -40,14 +40,16 @@ std::span<const std::uint8_t> ReferenceBytes(const TFieldDescriptor& field,
   return record.subspan(field.Offset + 1, kBlobReferenceBytes);
 }
 
-TBlobReference ReadReference(const TFieldDescriptor& field, std::span<const std::uint8_t> record) {
+[[gnu::always_inline]] inline TBlobReference ReadReference(const TFieldDescriptor& field,
+                                                          std::span<const std::uint8_t> record) {
   const std::span<const std::uint8_t> bytes = ReferenceBytes(field, record);
   return {ReadInt32LE(bytes.first(4)), ReadInt32LE(bytes.subspan(4, 4))};
 }
 
 // The NULL flag is left as it is.
-void WriteReference(const TFieldDescriptor& field, std::span<std::uint8_t> record,
-                    TBlobReference reference) {
+[[gnu::always_inline]] inline void WriteReference(const TFieldDescriptor& field,
+                                                 std::span<std::uint8_t> record,
+                                                 TBlobReference reference) {
   const std::span<std::uint8_t> bytes = record.subspan(field.Offset + 1, kBlobReferenceBytes);
   WriteInt32LE(reference.Block, bytes.first(4));
   WriteInt32LE(reference.Tag, bytes.subspan(4, 4));
@@ -69,7 +71,8 @@ std::int32_t RecordNumberOf(std::span<const std::uint8_t> record) {
 }
 
 // Offset and length of a transfer: 9998 for an offset, 10029 for a length out of range.
-void CheckTransfer(const TDataCursor& cursor, std::int32_t offset, std::int32_t length) {
+[[gnu::always_inline]] inline void CheckTransfer(const TDataCursor& cursor, std::int32_t offset,
+                                                std::int32_t length) {
   if (offset < 0) cursor.RaiseError(LEDRA_INVALIDBLOBOFFSET);
   if (length < 0 || length > std::numeric_limits<std::int32_t>::max() - offset) {
     cursor.RaiseError(LEDRA_INVALIDBLOBLEN);
@@ -255,7 +258,7 @@ bool TDataCursor::ReadBufferChain(TBlobBuffer& buffer, bool view, std::int32_t& 
   }
   buffer.ViewGeneration = blob_file.AreaGeneration();
   buffer.Modified = false;
-  buffer.Decompress(GetSession().DataEngine());
+  if (buffer.Field.Compression != 0) buffer.Decompress(GetSession().DataEngine());
   return changed;
 }
 

@@ -18,10 +18,6 @@ void NeedPrefixBytes(std::size_t size) {
 
 }  // namespace
 
-std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
-  return ReadInt32LE(record.subspan(kRecordIDAt, 4));
-}
-
 void EncodeRecordPrefix(const TRecordPrefix& prefix, std::span<std::uint8_t> record) {
   NeedPrefixBytes(record.size());
   record[kStatusAt] = prefix.Status;

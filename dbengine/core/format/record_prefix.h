@@ -16,6 +16,7 @@
 
 #include "dbengine/core/base/md5.h"
 #include "dbengine/core/format/field_descriptor.h"
+#include "dbengine/core/values/value_bytes.h"
 
 namespace dbe {
 
@@ -43,8 +44,10 @@ struct TRecordPrefix {
 void EncodeRecordPrefix(const TRecordPrefix& prefix, std::span<std::uint8_t> record);
 TRecordPrefix DecodeRecordPrefix(std::span<const std::uint8_t> record);
 
-// The RecordID stored in a record's prefix.
-std::int32_t RecordIDOf(std::span<const std::uint8_t> record);
+// The RecordID stored in a record's prefix. Inline: every BLOB open asks it.
+inline std::int32_t RecordIDOf(std::span<const std::uint8_t> record) {
+  return ReadInt32LE(record.subspan(kRecordIDAt, 4));
+}
 
 // 25 plus, for every field that is not Computed, its PhysicalSize and its NULL byte: where the
 // next field's NULL byte would go.
