@@ -24,23 +24,6 @@ std::int32_t FirstBlockIn(std::size_t offset, std::span<const std::uint8_t> reco
 
 }  // namespace
 
-TBlobReadAhead::TLastRead& TBlobReadAhead::LastReadOf(std::uint16_t field_number) {
-  for (TLastRead& read : last_reads_) {
-    if (read.FieldNumber == field_number) return read;
-  }
-  last_reads_.push_back({field_number});
-  return last_reads_.back();
-}
-
-bool TBlobReadAhead::StartsBatch(const TBlobFile& file, const TFieldDescriptor& field,
-                                 std::int32_t slot, std::int32_t first_block) {
-  TLastRead& last = LastReadOf(field.FieldNumber);
-  const bool follows = last.Slot > 0 && slot == last.Slot + 1;
-  last.Slot = slot;
-  last.Offset = field.Offset;
-  return follows && first_block > 0 && !file.Prefetched(first_block);
-}
-
 void TBlobReadAhead::ReadBatch(TBlobFile& file, const TFieldDescriptor& field,
                                std::int32_t slot, std::int32_t first_block,
                                const TRecordsFrom& records_from) {

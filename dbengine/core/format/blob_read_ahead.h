@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "dbengine/core/files/buffered_file.h"
+#include "dbengine/core/format/field_descriptor.h"
 
 namespace dbe {
 
 class TBlobFile;
-struct TFieldDescriptor;
 
 // Stored records of consecutive slots, lying one after another a stride apart.
 struct TStoredRecords {
@@ -45,8 +45,9 @@ class TBlobReadAhead {
 
   // Before the field's value of the record in slot is read from its chain at first_block.
   // records_from is asked (and made a TRecordsFrom) only when a batch is planned, once a batch.
-  template <class TRecordsFromFunction>
-  void BeforeRead(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
+  // TFile: TBlobFile, known complete only where this is called.
+  template <class TFile, class TRecordsFromFunction>
+  void BeforeRead(TFile& file, const TFieldDescriptor& field, std::int32_t slot,
                   std::int32_t first_block, TRecordsFromFunction&& records_from) {
     if (StartsBatch(file, field, slot, first_block)) {
       ReadBatch(file, field, slot, first_block, TRecordsFrom(records_from));
@@ -55,9 +56,15 @@ class TBlobReadAhead {
 
  private:
   // Notes the read; true when it starts a batch (a read of the slot after the last one, whose
-  // value no batch read already).
-  bool StartsBatch(const TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
-                   std::int32_t first_block);
+  // value no batch read already). Inline, as its field's lookup: every value read asks it.
+  bool StartsBatch(const TBufferedFile& file, const TFieldDescriptor& field, std::int32_t slot,
+                   std::int32_t first_block) {
+    TLastRead& last = LastReadOf(field.FieldNumber);
+    const bool follows = last.Slot > 0 && slot == last.Slot + 1;
+    last.Slot = slot;
+    last.Offset = field.Offset;
+    return follows && first_block > 0 && !file.Prefetched(first_block);
+  }
   void ReadBatch(TBlobFile& file, const TFieldDescriptor& field, std::int32_t slot,
                  std::int32_t first_block, const TRecordsFrom& records_from);
 
@@ -67,7 +74,13 @@ class TBlobReadAhead {
     std::int32_t Slot = 0;
     std::size_t Offset = 0;
   };
-  TLastRead& LastReadOf(std::uint16_t field_number);
+  TLastRead& LastReadOf(std::uint16_t field_number) {
+    for (TLastRead& read : last_reads_) {
+      if (read.FieldNumber == field_number) return read;
+    }
+    last_reads_.push_back({field_number});
+    return last_reads_.back();
+  }
 
   // A field whose values a batch brings: where it lies in the record, its value's blocks.
   struct TBatchField {

@@ -99,11 +99,6 @@ bool TIndexFile::HasDefaultPrimaryIndex() const {
   return descriptors_[kPrimaryIndexEntry].FieldNumbers[0] == kRecordIDFieldNumber;
 }
 
-const TIndexDescriptor& TIndexFile::GetIndexDescriptor(std::int32_t index) const {
-  CheckIndexNumber(index);
-  return descriptors_[index];
-}
-
 void TIndexFile::SetIndexDescriptor(std::int32_t index, const TIndexDescriptor& definition) {
   CheckIndexNumber(index);
   TIndexDescriptor stored;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,11 @@ class TIndexFile : public TBufferedFile {
   std::int32_t GetIndexCount() const { return header_.IndexCount; }
   void SetIndexCount(std::int32_t count);
   bool HasDefaultPrimaryIndex() const;
-  const TIndexDescriptor& GetIndexDescriptor(std::int32_t index) const;
+  // Inline: every BLOB open asks for the text index's.
+  const TIndexDescriptor& GetIndexDescriptor(std::int32_t index) const {
+    if (index < 0 || index >= kIndexEntryCount) throw std::out_of_range("index number");
+    return descriptors_[static_cast<std::size_t>(index)];
+  }
   // Takes the whole definition (marks cleared, the index to be rebuilt). The text index and
   // resets use it.
   void SetIndexDescriptor(std::int32_t index, const TIndexDescriptor& definition);
