@@ -341,29 +341,29 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
       const std::uint8_t* image = current.Image();
       std::int32_t number = from;
       const std::int32_t left = std::max(0, current.RunLeft());
-      bool done = false;
       // Written through a pointer into room made beforehand, with the counts in locals: the
       // loop keeps them in registers instead of the vector's ends in memory.
       const std::size_t kept = views->size();
       views->resize(kept + static_cast<std::size_t>(left));
       std::span<const std::uint8_t>* out = views->data() + kept;
       std::int32_t remaining = total - read;
-      // First the full blocks before the value's last one, each linking to a block behind it:
-      // most of a long value, taken with the fewest checks. A block that is not full or links
-      // nowhere is left to the general loop, which reports it as before.
-      const std::int32_t full_last = from + std::min(left, (remaining - 1) / room);
-      while (number < full_last && next == number + 1) {
+      // First the full blocks before the value's last one, each linking to the block right
+      // behind it: most of a long value, taken with the fewest checks. A block that is not
+      // full is left to the general step below, which reports it as before.
+      std::span<const std::uint8_t>* const full_end =
+          out + std::min(left, (remaining - 1) / room);
+      while (out != full_end && next == number + 1) {
         const std::uint8_t* block = image + step;
-        const std::int32_t used = ReadUInt16LE(std::span(block + kBlockUsedAt, 2));
-        const std::int32_t block_next = ReadInt32LE(std::span(block + kBlockNextAt, 4));
-        if (used < room || block_next == 0) break;
+        if (ReadUInt16LE(std::span(block + kBlockUsedAt, 2)) < room) break;
         image = block;
         ++number;
-        next = block_next;
+        next = ReadInt32LE(std::span(block + kBlockNextAt, 4));
         *out++ = {block + kBlockHeaderSize, static_cast<std::size_t>(room)};
-        remaining -= room;
       }
-      for (const std::int32_t last = from + left; number < last && next == number + 1;) {
+      remaining -= (number - from) * room;
+      // A full block that links nowhere ends the chain early, as the general step finds.
+      bool done = next == 0;
+      for (const std::int32_t last = from + left; !done && number < last && next == number + 1;) {
         image += step;
         ++number;
         const std::int32_t used = ReadUInt16LE(std::span(image + kBlockUsedAt, 2));
@@ -372,10 +372,7 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
         const std::int32_t got = std::min(wanted, used);
         *out++ = {image + kBlockHeaderSize, static_cast<std::size_t>(got)};
         remaining -= got;
-        if (got < wanted || remaining == 0 || next == 0) {
-          done = true;
-          break;
-        }
+        done = got < wanted || remaining == 0 || next == 0;
       }
       views->resize(kept + static_cast<std::size_t>(number - from));
       read = total - remaining;
