@@ -94,30 +94,6 @@ class TBufferedFile : public TEngineFile {
                     const std::uint8_t*& image, std::int32_t& following) {
     return PeekImageAt(cursor, number, count, image, &following);
   }
-  // PeekImage and PeekImageRun's way for a descendant whose GetLastBufferNumber,
-  // GetBufferSize and CursorTableChanged are final: called with its own type, the steps before
-  // the read areas make no indirect call (a scan peeks at a record and a chain each row).
-  template <class TFile>
-  static bool PeekImageIn(TFile& file, TDataCursor* cursor, std::int32_t number,
-                          std::int32_t count, const std::uint8_t*& image,
-                          std::int32_t* following) {
-    TBufferedFile& base = file;
-    image = nullptr;
-    if (following != nullptr) *following = 0;
-    const std::int32_t last = file.GetLastBufferNumber();
-    if (number <= 0 || number > last) file.RaiseCorrupt();
-    if (base.FindCached(number) != nullptr) return true;
-    if (base.AppendedPending() && base.appended_.Holds(number)) {
-      image = base.appended_.Image(number);
-      return true;
-    }
-    // The file is asked first: it mostly answers no at once, and the session's setting is moot.
-    if (file.CursorTableChanged(cursor) && !base.StrictChangeDetection()) return false;
-    const std::int64_t size = file.GetBufferSize();
-    if (size <= 0) file.RaiseCorrupt();
-    base.PeekUncachedImage(number, count, last, size, image, following);
-    return true;
-  }
   // A run of buffers a reader is about to ask PeekImage for.
   struct TImageRun {
     std::int32_t First = 0;
@@ -436,6 +412,30 @@ class TBufferedFile : public TEngineFile {
   bool NoEvict = false;
 
  protected:
+  // PeekImage and PeekImageRun's way for a descendant whose GetLastBufferNumber,
+  // GetBufferSize and CursorTableChanged are final: called with its own type, the steps before
+  // the read areas make no indirect call (a scan peeks at a record and a chain each row).
+  template <class TFile>
+  static bool PeekImageIn(TFile& file, TDataCursor* cursor, std::int32_t number,
+                          std::int32_t count, const std::uint8_t*& image,
+                          std::int32_t* following) {
+    TBufferedFile& base = file;
+    image = nullptr;
+    if (following != nullptr) *following = 0;
+    const std::int32_t last = file.GetLastBufferNumber();
+    if (number <= 0 || number > last) file.RaiseCorrupt();
+    if (base.FindCached(number) != nullptr) return true;
+    if (base.AppendedPending() && base.appended_.Holds(number)) {
+      image = base.appended_.Image(number);
+      return true;
+    }
+    // The file is asked first: it mostly answers no at once, and the session's setting is moot.
+    if (file.CursorTableChanged(cursor) && !base.StrictChangeDetection()) return false;
+    const std::int64_t size = file.GetBufferSize();
+    if (size <= 0) file.RaiseCorrupt();
+    base.PeekUncachedImage(number, count, last, size, image, following);
+    return true;
+  }
   [[noreturn]] void RaiseFileError(TErrorCode code) override;
   // The file holds these count bytes at the position, just read or written (as stored, before
   // any decryption): where they lie within the header region and reach the head this process

@@ -417,7 +417,7 @@ TChainRead ViewBlobChain(TBlobFile& file, TDataCursor* cursor, std::int32_t firs
     return ReadBlobChain(file, cursor, first_block, revision_tag, data, field_number);
   }
   // A value taken as views is taken whole: they hold its length.
-  if (viewed_bytes != nullptr && !views.empty()) {
+  if (viewed_bytes != nullptr && outcome == TChainRead::kDone && !views.empty()) {
     *viewed_bytes = static_cast<std::int32_t>(value.Total());
   }
   return outcome;
