@@ -295,14 +295,14 @@ TStoredRecords TDataCursor::StoredRecordsFrom(std::int32_t slot, std::int32_t mo
     if (const TStoredRecords held = scan_records_(slot, most); held.Count > 0) return held;
   }
   TDataFile& file = table_->DataFile();
-  const auto bytes = static_cast<std::size_t>(file.GetBufferDataSize());
   if (const TBuffer* cached = file.FindCached(slot)) {
     return {cached->Data(), static_cast<std::size_t>(cached->DataSize), 0, 1};
   }
   // A scan's records stay in the read area, loaded into no buffer.
   if (file.IsEncrypted()) return {};
   const TBufferedFile::THeldImages images = file.HeldImages(slot, most);
-  return {images.First, bytes, static_cast<std::size_t>(file.GetBufferSize()), images.Count};
+  return {images.First, static_cast<std::size_t>(file.GetBufferDataSize()),
+          static_cast<std::size_t>(file.GetBufferSize()), images.Count};
 }
 
 std::vector<std::uint8_t> TDataCursor::ReadBlobValue(std::int32_t field_number,

@@ -68,11 +68,7 @@ class TReadWindow {
   }
   // How many buffers right behind the number's image, in the number's run, the area holds, up to
   // most: with unloaded_only, only up to the first one handed out already; 0 when the area does
-  // not hold the number.
-  std::int32_t Following(std::int32_t number, std::int32_t most, bool unloaded_only) const {
-    return FollowingAt(Position(number), number, most, unloaded_only);
-  }
-  // As Following, for the position that Position(number) gave last (it keeps the run it
+  // not hold the number. at: the position Position(number) gave last (it keeps the run it
   // found), which spares looking the number up again.
   std::int32_t FollowingAt(std::int32_t at, std::int32_t number, std::int32_t most,
                            bool unloaded_only) const {
