@@ -243,8 +243,6 @@ class Side {
     cursor.PutBlob(field, record, 0, data, static_cast<std::int32_t>(size), false);
   }
   std::int64_t TitleBytes(dbe::TDataCursor& cursor, const Bytes& record) {
-    // Sized once: the field's read writes every byte up to its width.
-    title_.resize(wr::kTitleBytes + 1);
     if (cursor.GetField(kTitle, record, title_)) return 0;
     return static_cast<std::int64_t>(
         strnlen(reinterpret_cast<const char*>(title_.data()), title_.size()));
@@ -260,7 +258,8 @@ class Side {
   dbe::TEngineInstance instance_;
   dbe::TDataSession& session_ = *instance_.DataEngine().CreateSession();
   dbe::TDataDirectory directory_;
-  Bytes title_;
+  // Sized once: the field's read writes every byte up to its width.
+  Bytes title_ = Bytes(wr::kTitleBytes + 1);
   Bytes value_;
 };
 
