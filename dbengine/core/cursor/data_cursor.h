@@ -873,6 +873,9 @@ class TDataCursor final : public TDirectoryClient {
   TRemotePosition GetRemotePosition() const;
 
  private:
+  // False when a read cannot be served by the caches alone whatever their state: BeginCachedRead
+  // then answers false without a look at the table.
+  bool MayReadCachesAlone() const { return Active() && !remote_ && !batch_holds_read_lock_; }
   // ReadBlobValueInto, or ViewBlobValue where views is given.
   void ReadStoredBlobValue(std::int32_t field_number, std::span<const std::uint8_t> record,
                            std::vector<std::span<const std::uint8_t>>* views,

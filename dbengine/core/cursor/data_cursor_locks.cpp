@@ -95,7 +95,7 @@ std::int32_t TDataCursor::BatchReadsPerLock() const {
 // A batch keeps the lock across reads; where it would give it up after each one (a small
 // table), a read on the current caches saves the round trip as it does outside a batch.
 bool TDataCursor::BeginCachedRead() {
-  if (!Active() || remote_ || batch_holds_read_lock_) return false;
+  if (!MayReadCachesAlone()) return false;
   if (read_batches_ > 0 && BatchReadsPerLock() > 1) return false;
   if (!table_->BeginCachedRead()) return false;
   try {

@@ -153,9 +153,11 @@ void TDataCursor::CopyCurrentRecord(std::span<std::uint8_t> record) const {
 // --- Moves --------------------------------------------------------------------------------------
 
 // The lock's refresh, when the move is made again, brings the cursor up to the change first.
+// The position is saved only where the caches may serve the move (not under a batch's lock,
+// where every step would copy the key for nothing).
 template <typename Move>
 void TDataCursor::ReadCachedFirst(const Move& move) {
-  if (navigator_ != nullptr) {
+  if (navigator_ != nullptr && MayReadCachesAlone()) {
     navigator_->SavePosition(step_start_);
     try {
       const TCachedReadScope cached(*this);

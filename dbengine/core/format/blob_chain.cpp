@@ -134,15 +134,17 @@ class TChainReadBlock {
   bool InArea() const { return data_ != nullptr && !file_.Encrypted; }
 
  private:
-  void TakeImage(const std::uint8_t* image) {
-    if (file_.Encrypted) {
-      // The read area keeps the file's bytes: the copy is decrypted.
-      scratch_.assign(image, image + size_);
-      file_.Table.Decrypt(scratch_);
-      image = scratch_.data();
-    }
+  // Inline: every block of a chain read from a read area passes here.
+  [[gnu::always_inline]] void TakeImage(const std::uint8_t* image) {
+    if (file_.Encrypted) image = Decrypted(image);
     header_ = DecodeBlockHeader(std::span(image, size_));
     data_ = image + kBlockHeaderSize;
+  }
+  // The read area keeps the file's bytes: a copy is decrypted.
+  const std::uint8_t* Decrypted(const std::uint8_t* image) {
+    scratch_.assign(image, image + size_);
+    file_.Table.Decrypt(scratch_);
+    return scratch_.data();
   }
 
   TBlobFile& file_;
@@ -231,8 +233,25 @@ class TVisitedBlocks {
     }
     return true;
   }
-  // False when the number was passed already.
-  bool Add(std::int32_t number) {
+  // False when the number was passed already. Inline for the common case, a number past every
+  // one before while the runs have room.
+  [[gnu::always_inline]] bool Add(std::int32_t number) {
+    if (hashed_ == nullptr && number > highest_) {
+      if (kept_ > 0 && runs_[kept_ - 1].Last + 1 == number) {
+        runs_[kept_ - 1].Last = highest_ = number;
+        return true;
+      }
+      if (kept_ < runs_.size()) {
+        runs_[kept_++] = {number, number};
+        highest_ = number;
+        return true;
+      }
+    }
+    return AddAnywhere(number);
+  }
+
+ private:
+  bool AddAnywhere(std::int32_t number) {
     if (hashed_ == nullptr) {
       if (number > highest_) {
         highest_ = number;
@@ -264,7 +283,6 @@ class TVisitedBlocks {
     return hashed_->insert(number).second;
   }
 
- private:
   struct TRun {
     std::int32_t First;
     std::int32_t Last;
