@@ -296,8 +296,9 @@ class TVisitedBlocks {
 };
 
 // A link read from the file: a block of the file, and not one this chain passed already.
-void CheckLink(TBlobFile& file, std::int32_t number, std::int32_t block_count,
-               TVisitedBlocks& seen) {
+// Inline: a read checks the link of every block it steps to.
+[[gnu::always_inline]] inline void CheckLink(TBlobFile& file, std::int32_t number,
+                                             std::int32_t block_count, TVisitedBlocks& seen) {
   if (number < 1 || number > block_count || !seen.Add(number)) file.RaiseCorrupt();
 }
 
