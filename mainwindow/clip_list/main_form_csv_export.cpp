@@ -173,7 +173,8 @@ void TMainForm::ExportClipsWithDialog(bool wholeDatabase, const std::string& whe
 std::string TMainForm::BuildIndexInFilter() const {
   std::string list;
   for (const std::int32_t index : SelectedClipList) {
-    list += (list.empty() ? "" : ",") + std::to_string(index);
+    if (!list.empty()) list += ',';
+    list += std::to_string(index);
   }
   return "INDEX IN (" + list + ")";
 }
