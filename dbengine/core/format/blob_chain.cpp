@@ -251,19 +251,11 @@ class TVisitedBlocks {
   }
 
  private:
+  // Add's other cases: a number at or below the highest passed, the runs full, or the numbers
+  // hashed already.
   bool AddAnywhere(std::int32_t number) {
     if (hashed_ == nullptr) {
-      if (number > highest_) {
-        highest_ = number;
-        if (kept_ > 0 && runs_[kept_ - 1].Last + 1 == number) {
-          runs_[kept_ - 1].Last = number;
-          return true;
-        }
-        if (kept_ < runs_.size()) {
-          runs_[kept_++] = {number, number};
-          return true;
-        }
-      } else {
+      if (number <= highest_) {
         for (std::size_t i = 0; i < kept_; ++i) {
           if (number >= runs_[i].First && number <= runs_[i].Last) return false;
         }
