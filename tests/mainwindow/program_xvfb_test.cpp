@@ -345,7 +345,10 @@ TEST_F(ProgramOnXvfb, DefaultHotkeysAreTheProgramsAndShowHideTogglesTheWindow) {
   EXPECT_TRUE(WaitForStartupDone()) << "Ctrl+Alt+Q is not the program's";
   const std::string& display = display_name();
   EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask));
-  EXPECT_FALSE(TestClientCanGrab(display, XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask));
+  // Its lock-key variants are grabbed one after another too: a loaded machine shows a moment
+  // between them.
+  EXPECT_TRUE(WaitForHotkeyGrab(XK_q, ControlMask | Mod1Mask | Mod2Mask | LockMask, 20000))
+      << "Ctrl+Alt+Q with NumLock and CapsLock is not the program's";
   // The hotkeys are registered one after another: Ctrl+Alt+W a moment after Ctrl+Alt+Q.
   EXPECT_TRUE(WaitForHotkeyGrab(XK_w, ControlMask | Mod1Mask, 20000))
       << "Ctrl+Alt+W is not the program's";
