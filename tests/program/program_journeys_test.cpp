@@ -474,6 +474,9 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
     // A sanitized program on a busy machine can take seconds to repaint its icon.
     EXPECT_TRUE(WaitUntil([&] { return AreaPixels(icon) != before; }, 30000, 100))
         << "the icon does not change (" << row.screenshot << " shows it)";
+    // On a loaded machine the icon has been seen changed but not yet in its new state: the
+    // state must come within seconds, and a wrong one never does.
+    WaitUntil([&] { return (AreaPixels(icon) == on) == row.capture_on; }, 10000, 100);
     ScreenshotWhenStill(icon, row.screenshot);
     before = AreaPixels(icon);
     EXPECT_EQ(before == on, row.capture_on) << "the icon shows the wrong state";
