@@ -564,7 +564,14 @@ class TDataCursor final : public TDirectoryClient {
   // Each lock that can reveal another session's change refreshes the cursor (ResetState).
   // Nothing happens for an exclusive table, whose locks live only in this cursor's process.
   // While a record-callback filter is active, every read refreshes, exclusive or not.
-  void ReadLockTable();
+  // Inline where a batch holds the lock: a scan begins two reads a row.
+  void ReadLockTable() {
+    if (batch_holds_read_lock_ && Active() && !remote_ && table_->HoldsReadLock()) {
+      RefreshForRead(false);
+      return;
+    }
+    ReadLockTableAnyCase();
+  }
   // A read that the table's caches serve while they are current (TDataTable::BeginCachedRead),
   // with the refresh another cursor of this session's write calls for; false when the read
   // must take the read lock instead. A true answer is ended by EndCachedRead.
@@ -572,7 +579,15 @@ class TDataCursor final : public TDirectoryClient {
   void EndCachedRead() noexcept;
   // The read lock without the refresh; true when the table changed.
   bool ReadLockTableUnchecked();
-  void ReadUnlockTable();
+  // Inline where a batch's held lock has reads left: a scan ends two reads a row.
+  void ReadUnlockTable() {
+    if (batch_holds_read_lock_ && batch_reads_left_ > 1 && Active() && !remote_ &&
+        !table_->InCachedRead()) {
+      --batch_reads_left_;
+      return;
+    }
+    ReadUnlockTableAnyCase();
+  }
   // A batch of reads (nested batches are one): a read keeps the table's read lock for the next
   // instead of giving it up, and the lock is given up after every max(1, n / MaxReadLockCount)
   // reads of a table of n records so that writers get in. The headers are reread, and the cursor
@@ -876,6 +891,9 @@ class TDataCursor final : public TDirectoryClient {
   // False when a read cannot be served by the caches alone whatever their state: BeginCachedRead
   // then answers false without a look at the table.
   bool MayReadCachesAlone() const { return Active() && !remote_ && !batch_holds_read_lock_; }
+  // ReadLockTable's and ReadUnlockTable's every case.
+  void ReadLockTableAnyCase();
+  void ReadUnlockTableAnyCase();
   // ReadBlobValueInto, or ViewBlobValue where views is given.
   void ReadStoredBlobValue(std::int32_t field_number, std::span<const std::uint8_t> record,
                            std::vector<std::span<const std::uint8_t>>* views,

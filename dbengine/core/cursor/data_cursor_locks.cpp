@@ -70,7 +70,7 @@ void TDataCursor::RefreshForRead(bool changed) {
   if (filter_hooks_ == nullptr || !RefreshForCallbacks()) RefreshWhen(*this, changed);
 }
 
-void TDataCursor::ReadLockTable() {
+void TDataCursor::ReadLockTableAnyCase() {
   if (!Active() || remote_) return;
   if (table_->InCachedRead() || (batch_holds_read_lock_ && table_->HoldsReadLock())) {
     // The cached read, or the batch's lock held throughout, stands for the lock: no other
@@ -123,7 +123,7 @@ bool TDataCursor::ReadLockTableUnchecked() {
   return table_->BeginRead();
 }
 
-void TDataCursor::ReadUnlockTable() {
+void TDataCursor::ReadUnlockTableAnyCase() {
   if (!Active() || remote_) return;
   if (table_->InCachedRead()) {
     table_->CountCachedRead(BatchReadsPerLock());
