@@ -1,6 +1,5 @@
 // The index file's definition operations and the header fields they keep in step.
 #include <algorithm>
-#include <stdexcept>
 
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/core/format/index_file.h"
@@ -45,10 +44,6 @@ void CopyDefinition(const TIndexDescriptor& from, TIndexDescriptor& to) {
   to.FieldCount = from.FieldCount;
   to.FieldNumbers = from.FieldNumbers;
   to.DescendingFields = from.DescendingFields;
-}
-
-void CheckIndexNumber(std::int32_t index) {
-  if (index < 0 || index >= kIndexEntryCount) throw std::out_of_range("index number");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ class TIndexFile : public TBufferedFile {
   bool HasDefaultPrimaryIndex() const;
   // Inline: every BLOB open asks for the text index's.
   const TIndexDescriptor& GetIndexDescriptor(std::int32_t index) const {
-    if (index < 0 || index >= kIndexEntryCount) throw std::out_of_range("index number");
+    CheckIndexNumber(index);
     return descriptors_[static_cast<std::size_t>(index)];
   }
   // Takes the whole definition (marks cleared, the index to be rebuilt). The text index and
@@ -193,6 +193,10 @@ class TIndexFile : public TBufferedFile {
   const std::vector<TFieldDescriptor>* FieldDefinitions = nullptr;
 
  private:
+  // An index entry's number, 0 to kIndexEntryCount - 1: std::out_of_range otherwise.
+  static void CheckIndexNumber(std::int32_t index) {
+    if (index < 0 || index >= kIndexEntryCount) throw std::out_of_range("index number");
+  }
   [[noreturn]] void Raise(TErrorCode code, const std::string& index_name = {});
   void CheckPageSize();
   void Changed() { header_changed_ = true; }
