@@ -336,6 +336,9 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
   std::int32_t read = 0;
   while (read < total) {
     const std::int32_t wanted = std::min(room, total - read);
+    // A block holding more than the value has left is another value's: a link of the chain
+    // leads into another chain, whose bytes would pass for this value's.
+    if (current.Header().Used > wanted) file.RaiseCorrupt();
     const std::span<const std::uint8_t> part = current.UsedData(wanted);
     if (!value.Add(part, current.InArea())) return TChainRead::kDone;
     const auto got = static_cast<std::int32_t>(part.size());
@@ -359,13 +362,13 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
       std::span<const std::uint8_t>* out = views->data() + kept;
       std::int32_t remaining = total - read;
       // First the full blocks before the value's last one, each linking to the block right
-      // behind it: most of a long value, taken with the fewest checks. A block that is not
-      // full is left to the general step below, which reports it as before.
+      // behind it: most of a long value, taken with the fewest checks. A block whose used
+      // count is not its room is left to the loop below, which checks it as the general step.
       std::span<const std::uint8_t>* const full_end =
           out + std::min(left, (remaining - 1) / room);
       while (out != full_end && next == number + 1) {
         const std::uint8_t* block = image + step;
-        if (ReadUInt16LE(std::span(block + kBlockUsedAt, 2)) < room) break;
+        if (ReadUInt16LE(std::span(block + kBlockUsedAt, 2)) != room) break;
         image = block;
         ++number;
         next = ReadInt32LE(std::span(block + kBlockNextAt, 4));
@@ -380,6 +383,7 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
         const std::int32_t used = ReadUInt16LE(std::span(image + kBlockUsedAt, 2));
         next = ReadInt32LE(std::span(image + kBlockNextAt, 4));
         const std::int32_t wanted = std::min(room, remaining);
+        if (used > wanted) file.RaiseCorrupt();
         const std::int32_t got = std::min(wanted, used);
         *out++ = {image + kBlockHeaderSize, static_cast<std::size_t>(got)};
         remaining -= got;

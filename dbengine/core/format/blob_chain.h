@@ -1,8 +1,10 @@
 // Reading and writing one BLOB value as a chain of blocks of the BLOB file: the first block
 // carries the value's revision tag and total length, each block links to the next, and a chain
 // is never shortened (blocks behind the value's end stay linked and are reused when it grows).
-// Every block number read from the file is checked before it is fetched: a damaged chain gives
-// 8963, 8711 or 10029, never a crash or an allocation beyond what the file can hold.
+// Every block number read from the file is checked before it is fetched, and every block's used
+// count against what the value has left (a link into another value's chain shows there): a
+// damaged chain gives 8963, 8711 or 10029, never a crash, another value's bytes or an
+// allocation beyond what the file can hold.
 // Blocks go through the file's buffer cache only. Requires: the caller holds the table's locks.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbengine/core/format/blob_block.h"
@@ -147,6 +148,8 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
     std::int32_t block;
     std::function<void(TBlock&)> damage;
     TErrorCode code;
+    // A link to a sound block: a writer follows it, and only a read can tell.
+    bool found_by_reads_only = false;
   };
   const Case cases[] = {
       {"next beyond the file", 2, [](TBlock& b) { b.SetNext(99); }, LEDRA_MEMOCORRUPT},
@@ -158,10 +161,19 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
       {"length beyond the file", 1, [](TBlock& b) { b.SetTotalLength(2000000000); },
        LEDRA_ENDOFBLOB},
       {"negative length", 1, [](TBlock& b) { b.SetTotalLength(-5); }, LEDRA_MEMOCORRUPT},
+      // Links into the other value's chain (blocks 4 to 10, each full but the last): its
+      // full blocks would give a value of the right length made of its bytes.
+      {"middle block links into another chain", 2, [](TBlock& b) { b.SetNext(5); },
+       LEDRA_MEMOCORRUPT, true},
+      {"middle block links to another value's first block", 2, [](TBlock& b) { b.SetNext(4); },
+       LEDRA_MEMOCORRUPT, true},
+      {"first block links into another chain", 1, [](TBlock& b) { b.SetNext(5); },
+       LEDRA_MEMOCORRUPT, true},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(Write(0, 1, Pattern(1400, 1)), 1);
+    ASSERT_EQ(Write(0, 2, Pattern(3000, 2)), 4);
     Damage(row.block, row.damage);
     Bytes value;
     EXPECT_EQ(CodeOf([&] { ReadBlobChain(file_, nullptr, 1, 1, value); }), row.code);
@@ -172,7 +184,7 @@ TEST_F(BlobChainTest, DamagedChainsGiveCorruptionCodes) {
     std::vector<std::span<const std::uint8_t>> views;
     EXPECT_EQ(CodeOf([&] { ViewBlobChain(file_, nullptr, 1, 1, views, value); }), row.code);
     // Writing follows the same links and stops at the same damage.
-    if (row.code == LEDRA_MEMOCORRUPT && row.block != 1) {
+    if (row.code == LEDRA_MEMOCORRUPT && row.block != 1 && !row.found_by_reads_only) {
       EXPECT_EQ(CodeOf([&] { WriteBlobChain(file_, nullptr, 1, 2, Pattern(1400, 2)); }),
                 row.code);
     }
@@ -356,11 +368,19 @@ TEST_F(BlobChainTest, ChainsOnDiskAreFollowedWhereverTheirLinksLead) {
     std::vector<std::int32_t> links;   // the chain's blocks in link order, from block 1
     std::int32_t total;                // the length the first block states
     TErrorCode code;                   // 0: read as the blocks' data in link order
+    // Used counts written over those of the blocks, as block and count; the value's last block
+    // holds what is left of it, as a writer leaves it, unless given here.
+    std::vector<std::pair<std::int32_t, std::int32_t>> used = {};
   };
   const Case cases[] = {
       {"consecutive", 5, {1, 2, 3, 4, 5}, 5 * kRoom, 0},
       {"ends on a block boundary, more blocks linked", 6, {1, 2, 3, 4, 5, 6}, 5 * kRoom, 0},
       {"ends one byte into a block", 5, {1, 2, 3, 4, 5}, 4 * kRoom + 1, 0},
+      // A block that holds more than the value has left is another value's: a link led there.
+      {"ends one byte into a full block", 5, {1, 2, 3, 4, 5}, 4 * kRoom + 1, LEDRA_MEMOCORRUPT,
+       {{5, kRoom}}},
+      {"a block claims more than its room", 5, {1, 2, 3, 4, 5}, 5 * kRoom, LEDRA_MEMOCORRUPT,
+       {{3, 600}}},
       {"jumps forward and back", 5, {1, 3, 5, 2, 4}, 5 * kRoom, 0},
       {"runs backwards", 5, {1, 5, 4, 3, 2}, 5 * kRoom, 0},
       {"more runs than kept in place", 80, odd_then_even(80, {}), 80 * kRoom, 0},
@@ -387,6 +407,10 @@ TEST_F(BlobChainTest, ChainsOnDiskAreFollowedWhereverTheirLinksLead) {
       const auto offset = static_cast<std::size_t>(512 + (block - 1) * 512) + at;
       WriteInt32LE(value, std::span(disk).subspan(offset, 4));
     };
+    const auto put_used = [&](std::int32_t block, std::int32_t count) {
+      const auto offset = static_cast<std::size_t>(512 + (block - 1) * 512 + 8);
+      WriteUInt16LE(static_cast<std::uint16_t>(count), std::span(disk).subspan(offset, 2));
+    };
     Bytes expected;
     for (std::size_t i = 0; i < row.links.size(); ++i) {
       const std::int32_t block = row.links[i];
@@ -397,7 +421,10 @@ TEST_F(BlobChainTest, ChainsOnDiskAreFollowedWhereverTheirLinksLead) {
       expected.insert(expected.end(), data, data + kRoom);
       const bool last = i + 1 == row.links.size();
       put(block, 4, last ? 0 : row.links[i + 1]);  // next
+      const auto left = static_cast<std::int64_t>(row.total) - static_cast<std::int64_t>(i) * kRoom;
+      if (left > 0 && left < kRoom) put_used(block, static_cast<std::int32_t>(left));
     }
+    for (const auto& [block, count] : row.used) put_used(block, count);
     put(1, 14, row.total);  // the total length
     expected.resize(std::min(expected.size(), static_cast<std::size_t>(row.total)));
     WriteDisk(PathOf(".blb"), disk);
@@ -474,12 +501,16 @@ TEST(BlobChainFuzzTest, ReadersAndWritersSurviveArbitraryBlocks) {
     std::vector<std::uint8_t> input(8 + static_cast<std::size_t>(random() % (17 * 512)));
     for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
     if (round % 2 == 0) {
-      // Small links, lengths and used counts, so that chains are followed.
+      // Small links, lengths and used counts, so that chains are followed. Every other time
+      // the blocks are full and the lengths whole blocks, as a reader accepts them only where
+      // each block holds what the value has left.
+      constexpr int kRoom = 64 - 18;
+      const bool full = round % 4 == 0;
       for (std::size_t at = 8; at + 18 <= input.size(); at += 64) {
         for (std::size_t i = 0; i < 18; ++i) input[at + i] = 0;
         input[at + 4] = static_cast<std::uint8_t>(random() % 18);
-        input[at + 8] = static_cast<std::uint8_t>(random() % 50);
-        input[at + 14] = static_cast<std::uint8_t>(random() % 200);
+        input[at + 8] = static_cast<std::uint8_t>(full ? kRoom : random() % 50);
+        input[at + 14] = static_cast<std::uint8_t>(full ? kRoom * (random() % 5) : random() % 200);
       }
       input[0] = 0;
       input[1] = 1;
