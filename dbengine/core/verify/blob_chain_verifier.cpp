@@ -54,6 +54,8 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
   // The blocks the total still needs after the first: read at once where they follow it.
   const std::int64_t blocks_needed = room > 0 ? (total + room - 1) / room : 1;
   std::int64_t blocks_walked = 1;
+  // The current block's used count has been reported already: one line per finding.
+  bool size_reported = false;
   if (total > 0) {
     while ((*current)->Next() != 0) {
       TBlock& block = **current;
@@ -66,6 +68,7 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
         const std::int64_t expected = std::min(room, total - counted);
         if (block.Used() != expected) {
           end_chain_here(repair_text::kBlobBlockSize);
+          size_reported = true;
           break;
         }
       }
@@ -99,7 +102,7 @@ bool TBlobChainVerifier::Verify(bool verify_only, std::int32_t& first_block, boo
     TBlock& last = **current;
     const std::int64_t most = std::min(room, total - counted);
     if (last.Used() > most) {
-      Report(repair_text::kBlobBlockSize, owner, verify_only);
+      if (!size_reported) Report(repair_text::kBlobBlockSize, owner, verify_only);
       if (!verify_only) last.SetUsed(static_cast<std::uint16_t>(std::max<std::int64_t>(most, 0)));
       sound = false;
       counted += most;

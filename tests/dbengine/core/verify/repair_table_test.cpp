@@ -150,6 +150,15 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
         ChainLine("BLOB size mismatch in BLOB file", true)},
        {ChainLine("Invalid block size in BLOB file", false),
         ChainLine("BLOB size mismatch in BLOB file", false)}},
+      // The walk stops at the block and the chain's last block is the same one: one line.
+      {"used bytes past the block's room",
+       [](RepairTableTest& t) {
+         t.PatchFile("Copy.blb", BlockOffset(t.Block(0)) + kBlockUsedAt, {0xFF, 0xFF});
+       },
+       {ChainLine("Invalid block size in BLOB file", true),
+        ChainLine("BLOB size mismatch in BLOB file", true)},
+       {ChainLine("Invalid block size in BLOB file", false),
+        ChainLine("BLOB size mismatch in BLOB file", false)}},
       {"revision tag mismatch",
        [](RepairTableTest& t) { t.PatchInt32("Copy.blb", BlockOffset(t.Block(0)) + kBlockTagAt, 77); },
        {ChainLine("Invalid BLOB offset in BLOB file", true)},
