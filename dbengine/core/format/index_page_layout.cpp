@@ -29,6 +29,19 @@ std::int32_t KeptKeyBytes(const TPageFormat& format, std::int32_t leading,
   return KeepsRecordIdApart(format, leading) ? kept - kKeyRecordIdBytes : kept;
 }
 
+// Whether stored counts c and t are ones ComputeEntryCounts could have written: each at most
+// kMaxRunBytes, t never into the c shared bytes and, when the index is not unique, never into
+// the appended RecordID. Counts past these limits would read, but the packer works them out
+// again from the keys and the entries would then take more bytes than the page holds: such a
+// page is refused when read, so that every page the engine holds packs again. Were one ever
+// packed anyway, PackPageImage would refuse it and the page's write would raise 8965.
+bool CountsWithinLimits(const TPageFormat& format, std::int32_t leading, std::int32_t trailing) {
+  if (leading > kMaxRunBytes || trailing > kMaxRunBytes) return false;
+  const std::int32_t untouchable = format.Unique ? 0 : kKeyRecordIdBytes;
+  return trailing <= std::max(0, format.KeyLength - untouchable - leading) &&
+         leading <= format.KeyLength;
+}
+
 std::int32_t UsableBytes(const TPageFormat& format) {
   return format.PageSize - kPageHeaderBytes;
 }
@@ -185,9 +198,7 @@ bool ExpandCompressedLeaf(const TPageFormat& format, std::span<const std::uint8_
     if (HasLeading(format) && !reader.Byte(leading)) return false;
     if (HasTrailing(format) && !reader.Byte(trailing)) return false;
     if (i == 0) leading = 0;  // the first entry has nothing to share with
-    if (leading > key_length || trailing > key_length || leading + trailing > key_length) {
-      return false;
-    }
+    if (!CountsWithinLimits(format, leading, trailing)) return false;
     const std::int32_t kept = KeptKeyBytes(format, leading, trailing);
     if (kept < 0) return false;
     if (leading > 0) std::memcpy(entry, entry - slot, static_cast<std::size_t>(leading));

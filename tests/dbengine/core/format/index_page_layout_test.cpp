@@ -308,6 +308,7 @@ TEST(IndexPageLayoutTest, PagesThatCannotBeRightAreRejected) {
   const TPageFormat leading{kSmallPage, 4, true, kLeadingCompression, false};
   const TPageFormat full{kSmallPage, 6, true, kFullCompression, false};
   const TPageFormat trailing_not_unique{kSmallPage, 8, false, kTrailingCompression, false};
+  const TPageFormat full_not_unique{kSmallPage, 6, false, kFullCompression, false};
   const TPageFormat plain{kSmallPage, 5, true, kNoCompression, false};
   auto page = [](std::uint8_t type, std::uint16_t count, std::uint16_t size, const Bytes& body) {
     return PageImage({type, count, 0, 0, size}, body);
@@ -329,6 +330,10 @@ TEST(IndexPageLayoutTest, PagesThatCannotBeRightAreRejected) {
        page(kLeafPage, 2, 15, Concat({{0, 0}, Text("ABCDEF"), Le32(1), {4, 3}, Le32(2)}))},
       {"trailing count reaching the RecordID", trailing_not_unique,
        page(kLeafPage, 1, 9, Concat({{5}, Le32(0), Le32(1)}))},
+      // Behind 3 shared bytes only the RecordID is left, and no count may cut into it.
+      {"trailing count cutting into the RecordID behind shared bytes", full_not_unique,
+       page(kLeafPage, 2, 20,
+            Concat({{0, 0}, Text("AB"), Le32(7), Le32(1), {3, 1}, {9, 0}, Le32(2)}))},
       {"entries short of the compressed size", leading,
        page(kLeafPage, 1, 12, Concat({{0}, Text("AAAB"), Le32(1)}))},
       {"entry running past the compressed size", leading,
@@ -341,6 +346,29 @@ TEST(IndexPageLayoutTest, PagesThatCannotBeRightAreRejected) {
     TPageHeader header;
     Bytes data;
     EXPECT_FALSE(Expand(row.format, row.image, header, data));
+  }
+}
+
+// Counts of up to 254 bytes are all the packer writes: a 255 would read, but packed again the
+// entry would take a byte more than the page gave it.
+TEST(IndexPageLayoutTest, CountsAboveTheLongestRunAreRejected) {
+  constexpr std::int32_t kPage = 1024;
+  const TPageFormat unique{kPage, 300, true, kFullCompression, false};
+  const Bytes key = Concat({Text("K"), Bytes(299, 0)});
+  auto image = [&](std::int32_t trailing) {
+    const Bytes body = Concat({{0, static_cast<std::uint8_t>(trailing)},
+                               Bytes(key.begin(), key.end() - trailing), Le32(1)});
+    Bytes page(kPage, 0);
+    EncodePageHeader({kLeafPage, 1, 0, 0, static_cast<std::uint16_t>(body.size())},
+                     std::span<std::uint8_t, kPageHeaderBytes>(page.data(), kPageHeaderBytes));
+    std::copy(body.begin(), body.end(), page.begin() + kPageHeaderBytes);
+    return page;
+  };
+  for (const std::int32_t trailing : {254, 255}) {
+    SCOPED_TRACE(trailing);
+    TPageHeader header;
+    Bytes data;
+    EXPECT_EQ(Expand(unique, image(trailing), header, data), trailing <= 254);
   }
 }
 
