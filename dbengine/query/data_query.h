@@ -104,7 +104,7 @@ class TDataQuery final : public TExpressionHost {
   void DefineLiveColumns();
   // Copies the executed result (the source cursor of a live one) into a table of the database
   // (empty: the result's own; else a folder, or "Memory"); the copy reports its progress to
-  // the statement. copy_indexes: only a server makes more than the RecordID index.
+  // the statement. copy_indexes: the source's indexes too, else only the RecordID index.
   void SaveResultToTable(const std::string& database, const std::string& table_name,
                          bool copy_indexes);
 

@@ -20,7 +20,8 @@ void TQueryStatement::SaveResult(const std::string& destination, const std::stri
     });
     return;
   }
-  query_->SaveResultToTable(destination, table_name, copy_indexes);
+  // The flag is the server's to use: locally only the RecordID index is made.
+  query_->SaveResultToTable(destination, table_name, false);
 }
 
 }  // namespace dbe

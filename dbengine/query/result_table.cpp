@@ -312,7 +312,7 @@ void TDataQuery::CreateResultTable() { TResultTable(*this).Create(); }
 void TDataQuery::DefineLiveColumns() { TResultTable(*this).DefineLiveColumns(); }
 
 void TDataQuery::SaveResultToTable(const std::string& database, const std::string& table_name,
-                                   bool /*copy_indexes*/) {
+                                   bool copy_indexes) {
   TDataCursor* result = LiveResult && !SourceTables.empty() ? SourceTables.front()->Cursor.get()
                                                             : ResultCursor.get();
   if (result == nullptr || !result->Active()) {
@@ -320,7 +320,7 @@ void TDataQuery::SaveResultToTable(const std::string& database, const std::strin
   }
   // The copy reports its progress to the statement's own listener.
   const TForwardProgress forward(*result, *Statement);
-  result->CopyTable(database, table_name, false);
+  result->CopyTable(database, table_name, copy_indexes);
 }
 
 }  // namespace dbe

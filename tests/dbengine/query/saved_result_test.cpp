@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dbengine/core/cursor/data_cursor.h"
 #include "query_fixture.h"
 
 namespace dbe::testing {
@@ -43,6 +44,38 @@ TEST_F(SavedResultTest, TheSavedTableHoldsTheSelectList) {
       EXPECT_EQ(db_.ColumnNames(), row.columns);
       db_.statement.reset();
     }
+  }
+}
+
+// The statement's flag for copying indexes is a server's to use: saved locally, the table has
+// only the RecordID index. The query hands its caller's flag to the table copy.
+TEST_F(SavedResultTest, OnlyTheQueryCopiesIndexesWhenAsked) {
+  struct Case {
+    const char* name;
+    bool through_query;
+    bool primary_index_copied;
+  };
+  const Case cases[] = {
+      {"statement", false, false},
+      {"query", true, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    db_.request_live = true;
+    db_.Select("SELECT * FROM g");
+    ASSERT_TRUE(db_.statement->LiveResult);
+    if (row.through_query) {
+      db_.statement->Query().SaveResultToTable("", "sv2", true);
+    } else {
+      db_.statement->SaveResult("", "sv2", true);
+    }
+    db_.statement.reset();
+    TDataCursor saved(db_.directory);
+    saved.Open("sv2", false);
+    EXPECT_EQ(!saved.HasDefaultPrimaryIndex(), row.primary_index_copied);
+    saved.Close();
+    EXPECT_EQ(db_.Select("SELECT x FROM sv2 ORDER BY x"), (Rows{{"5"}, {"7"}, {"9"}}));
+    db_.statement.reset();
   }
 }
 

@@ -59,7 +59,14 @@ bool TServerStatements::Serve(
         statement.Session().DataEngine().RaiseError(LEDRA_REMOTEUNKNOWN,
                                                     {.DatabaseName = destination});
       }
-      statement.SaveResult(destination.empty() ? "" : own.Path(), table_name, copy_indexes);
+      // The client's flag reaches the copy here; a statement's own save makes only the
+      // RecordID index.
+      const std::string folder = destination.empty() ? "" : own.Path();
+      if (statement.Prepared() && statement.StatementType == kStatementSelect) {
+        statement.Query().SaveResultToTable(folder, table_name, copy_indexes);
+      } else {
+        statement.SaveResult(folder, table_name, copy_indexes);  // raises: nothing to save
+      }
       return true;
     }
     case REQUEST_FREESTMT: {
