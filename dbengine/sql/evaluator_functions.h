@@ -2,10 +2,16 @@
 // verified tree, evaluating its arguments through EvaluateExpression. Internal to the evaluator.
 #pragma once
 
+#include <string>
+
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/sql/exp_token.h"
 #include "dbengine/sql/expression_evaluator.h"
 
 namespace dbe {
+
+// Raises the engine error with the message as its text's argument.
+[[noreturn]] void RaiseEvaluationError(TErrorCode code, const std::string& message);
 
 // Any function node (kind 8): dispatches to the families below.
 void EvaluateFunctionCall(TExpToken& node, const TEvaluationContext& context);

@@ -4,23 +4,26 @@
 #include <cstring>
 #include <string>
 
+#include "dbengine/core/base/error_codes.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/values/sql_string_functions.h"
 #include "dbengine/sql/evaluator_functions.h"
 #include "dbengine/sql/expression_operators.h"
 #include "dbengine/sql/node_values.h"
 #include "dbengine/sql/value_conversion.h"
-#include "platform/classlib/exception.h"
 
 namespace dbe {
 namespace {
 
 // A string result of this many characters or more is refused: it could only come from
-// REPEAT or REPLACE multiplying a text, and would exhaust memory.
+// REPEAT or REPLACE multiplying a text, and would exhaust memory. The refusal is an execution
+// error of the statement (or filter) that asked for it.
 constexpr std::int64_t kMaxResultLength = std::int64_t{1} << 28;
 
 void CheckResultLength(std::int64_t length) {
-  if (length >= kMaxResultLength) throw classlib::Exception("String expression result too long");
+  if (length >= kMaxResultLength) {
+    RaiseEvaluationError(LEDRA_SQLEXEC, "String expression result too long");
+  }
 }
 
 // The text as the result, NULL when empty.

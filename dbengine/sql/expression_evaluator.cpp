@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,8 @@ class FrameStack {
 };
 
 [[noreturn]] void RaiseUnboundColumn(const TExpToken& column) {
-  TEngineInstance* instance = GetEngineInstance();
-  const std::string message =
-      "Internal error: Column \"" + column.ColumnName + "\" specified illegally";
-  if (instance == nullptr) throw std::logic_error(message);
-  instance->DataEngine().RaiseError(LEDRA_SQLPARSE, {.Message = message});
+  RaiseEvaluationError(LEDRA_SQLPARSE,
+                       "Internal error: Column \"" + column.ColumnName + "\" specified illegally");
 }
 
 void EvaluateColumn(TExpToken& node, const TEvaluationContext& context) {
@@ -226,6 +224,12 @@ bool IsOperator(TExpKind kind) {
 }
 
 }  // namespace
+
+void RaiseEvaluationError(TErrorCode code, const std::string& message) {
+  TEngineInstance* instance = GetEngineInstance();
+  if (instance == nullptr) throw std::logic_error(message);
+  instance->DataEngine().RaiseError(code, {.Message = message});
+}
 
 void EvaluateExpression(TExpToken& root, const TEvaluationContext& context) {
   if (!IsOperator(root.Kind)) {

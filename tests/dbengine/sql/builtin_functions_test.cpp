@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "dbengine/core/base/error_codes.h"
+#include "dbengine/core/engine/engine_error.h"
 #include "dbengine/core/engine/engine_hooks.h"
 #include "dbengine/core/format/field_descriptor.h"
 #include "dbengine/sql/math_error.h"
@@ -47,6 +50,20 @@ TEST_F(FunctionTest, StringFunctions) {
       {"LOWER(Notes)", "note text"},
       {"UPPER(Fixed)", "NULL"},
   });
+}
+
+// A text multiplied past what a string result may hold is refused as an engine error, with
+// the code of an execution error.
+TEST_F(FunctionTest, AStringResultTooLongIsAnExecutionError) {
+  try {
+    Evaluate("REPEAT('ab' FOR 200000000)");
+    ADD_FAILURE() << "REPEAT gave a result";
+  } catch (const ELEDRAEngineError& error) {
+    EXPECT_EQ(error.ErrorCode(), LEDRA_SQLEXEC);
+    EXPECT_NE(std::string(error.what()).find("String expression result too long"),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 TEST_F(FunctionTest, NumericFunctions) {
