@@ -195,8 +195,9 @@ inline void ZeroEntryBytes(std::uint8_t* to, std::size_t count) {
 std::int32_t ExpandedDataBytes(const TPageFormat& format, const TPageHeader& header);
 
 // Expands the stored entries of the P-byte image into data (at least ExpandedDataBytes).
-// False when an entry runs past the page or the compressed size, a count exceeds what its key
-// can hold, or the entries do not add up to the compressed size: the page is corrupt.
+// False when an entry runs past the page or the compressed size, a count is one that
+// ComputeEntryCounts never gives (past 254, or cutting into the shared bytes or the RecordID),
+// or the entries do not add up to the compressed size: the page is corrupt.
 bool ExpandPageEntries(const TPageFormat& format, std::span<const std::uint8_t> image,
                        const TPageHeader& header, std::span<std::uint8_t> data);
 
