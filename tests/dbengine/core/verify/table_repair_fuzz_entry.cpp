@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "blob_chain_writer.h"
@@ -68,8 +69,10 @@ bool IsUnknownTypeLine(const std::string& line) {
   return line.starts_with("Invalid field data type (Unknown) for field ");
 }
 
+}  // namespace
+
 // An engine with a directory in a temporary folder and the sound table's three files.
-class TFuzzTable {
+class TTableRepairFuzzer::TFuzzTable {
  public:
   TFuzzTable() {
     Create();
@@ -132,6 +135,8 @@ class TFuzzTable {
   std::array<Bytes, 3> sound_;
 };
 
+namespace {
+
 struct TRunLines {
   bool Result = false;
   std::vector<std::string> Lines;
@@ -155,8 +160,11 @@ bool RunRepair(TDataDirectory& directory, bool verify_only, TRunLines& run) {
 
 }  // namespace
 
-TTableRepairFuzzResult FuzzTableRepairOnce(const std::uint8_t* data, std::size_t size) {
-  static TFuzzTable table;
+TTableRepairFuzzer::TTableRepairFuzzer() : table_(std::make_unique<TFuzzTable>()) {}
+TTableRepairFuzzer::~TTableRepairFuzzer() = default;
+
+TTableRepairFuzzResult TTableRepairFuzzer::RunOnce(const std::uint8_t* data, std::size_t size) {
+  TFuzzTable& table = *table_;
   TTableRepairFuzzResult result;
   std::array<Bytes, 3> files = {table.Sound(0), table.Sound(1), table.Sound(2)};
   for (std::size_t at = 0; at + 5 <= size;) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dbe::testing {
@@ -16,8 +17,20 @@ struct TTableRepairFuzzResult {
   bool Repaired = false;  // the repair ran to its end
 };
 
-// Input: patches, each 1 byte file (0 data, 1 index, 2 BLOB; taken modulo 3), 3 bytes offset
-// (little-endian, modulo the file's size), 1 byte length n (modulo 9), n bytes written there.
-TTableRepairFuzzResult FuzzTableRepairOnce(const std::uint8_t* data, std::size_t size);
+// Owns an engine and the sound table in a temporary folder for many steps; one at a time, as
+// the engine instance is.
+class TTableRepairFuzzer {
+ public:
+  TTableRepairFuzzer();
+  ~TTableRepairFuzzer();
+
+  // Input: patches, each 1 byte file (0 data, 1 index, 2 BLOB; taken modulo 3), 3 bytes offset
+  // (little-endian, modulo the file's size), 1 byte length n (modulo 9), n bytes written there.
+  TTableRepairFuzzResult RunOnce(const std::uint8_t* data, std::size_t size);
+
+ private:
+  class TFuzzTable;
+  std::unique_ptr<TFuzzTable> table_;
+};
 
 }  // namespace dbe::testing

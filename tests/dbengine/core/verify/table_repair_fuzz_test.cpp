@@ -12,6 +12,7 @@ namespace dbe {
 namespace {
 
 TEST(TableRepairFuzzTest, PatchedTablesRepairToTablesThatVerify) {
+  testing::TTableRepairFuzzer fuzzer;
   std::mt19937 random(20261213);
   int repaired = 0;
   for (int round = 0; round < 60; ++round) {
@@ -27,7 +28,7 @@ TEST(TableRepairFuzzTest, PatchedTablesRepairToTablesThatVerify) {
       for (int i = 0; i < length; ++i) input.push_back(static_cast<std::uint8_t>(random()));
     }
     const testing::TTableRepairFuzzResult result =
-        testing::FuzzTableRepairOnce(input.data(), input.size());
+        fuzzer.RunOnce(input.data(), input.size());
     EXPECT_TRUE(result.Sound) << "round " << round << ": " << result.Problem;
     if (result.Repaired) ++repaired;
   }
@@ -41,9 +42,10 @@ TEST(TableRepairFuzzTest, FoundInputsStaySound) {
       {0x06, 0x31, 0x00, 0x06, 0x32, 0x00, 0x00, 0x06},
       {0x06, 0xA4, 0xC8, 0xC8, 0x04, 0x00, 0x06},  // the memo field's type becomes 0
   };
+  testing::TTableRepairFuzzer fuzzer;
   for (const std::vector<std::uint8_t>& input : inputs) {
     const testing::TTableRepairFuzzResult result =
-        testing::FuzzTableRepairOnce(input.data(), input.size());
+        fuzzer.RunOnce(input.data(), input.size());
     EXPECT_TRUE(result.Sound) << result.Problem;
   }
 }
