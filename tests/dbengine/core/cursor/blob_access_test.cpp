@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,39 @@ TEST_F(BlobAccessTest, ADamagedChainGivesTheCorruptionCode) {
   // The record can still be deleted; its damaged chain is left alone.
   cursor_.DeleteRecord(record, true);
   EXPECT_EQ(cursor_.GetTableRecordCount(), 0);
+}
+
+// A link of one value's chain into another value's chain would give a value of the right
+// length made of the other's bytes: the open refuses it.
+TEST_F(BlobAccessTest, AChainLinkedIntoAnotherValuesChainGivesTheCorruptionCode) {
+  Append("a", Text(20000), {});
+  Append("b", Text(30000, 'A'), {});
+  TBlobFile& blobs = cursor_.Table()->BlobFile();
+  const auto with_block = [&](std::int32_t number, const std::function<void(TBlock&)>& use) {
+    TBuffer* buffer = nullptr;
+    ASSERT_TRUE(blobs.GetBuffer(nullptr, 0, number, false, 0, buffer));
+    use(*static_cast<TBlock*>(buffer));
+    blobs.ReleaseBuffer(buffer);
+  };
+  const auto next_of = [&](std::int32_t number) {
+    std::int32_t next = 0;
+    with_block(number, [&](TBlock& block) { next = block.Next(); });
+    return next;
+  };
+  const std::int32_t a_second = next_of(Reference(Find(cursor_, "a"), kNotes));
+  const std::int32_t b_first = Reference(Find(cursor_, "b"), kNotes);
+  const std::int32_t a_third = next_of(a_second);
+  for (const std::int32_t target : {b_first, next_of(b_first)}) {
+    SCOPED_TRACE(target);
+    with_block(a_second, [&](TBlock& block) { block.SetNext(target); });
+    Bytes record = Find(cursor_, "a");
+    EXPECT_EQ(CodeOf([&] { cursor_.OpenBlob(kNotes, record, kBlobRead, false, false); }),
+              LEDRA_MEMOCORRUPT);
+    EXPECT_EQ(cursor_.OpenBlobCount(), 0);
+  }
+  with_block(a_second, [&](TBlock& block) { block.SetNext(a_third); });
+  Bytes record = Find(cursor_, "a");
+  EXPECT_EQ(ReadBlob(cursor_, record, kNotes), Text(20000));
 }
 
 TEST_F(BlobAccessTest, AModifyStoppedByADamagedChainLeavesTheRecordAsItWas) {
