@@ -46,12 +46,10 @@ void BackgroundBackup::Run(std::stop_token stop) noexcept {
         dbe::TBackupWriteResult::kStopped) {
       return;
     }
-  } catch (const std::exception& failure) {
-    error = failure.what();
-    if (error.empty()) error = "unknown error";
-    disk_full = IsDiskFull(failure);
   } catch (...) {
-    error = "unknown error";
+    const FailureReason reason = ReasonOf(std::current_exception());
+    error = reason.text;
+    disk_full = reason.disk_full;
   }
   try {
     if (reports_.finished) reports_.finished(error, disk_full);

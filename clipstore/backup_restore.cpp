@@ -3,7 +3,9 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "clipstore/background_backup.h"
 #include "clipstore/clip_store.h"
@@ -42,6 +44,7 @@ constexpr char kMissingFolderFailure[] =
 constexpr char kDamagedNoBackup[] =
     "The database needs repair: no backup was made, and no older one was removed.";
 constexpr char kBackupFailure[] = "Ledra Backup failed - your database was *NOT* backed up.";
+constexpr char kRestoreFailure[] = "Ledra Restore failed - your database was *NOT* restored.";
 
 const std::vector<std::string>& BackupTables() {
   static const std::vector<std::string> kTables = {kClipTableName, kGroupTableName};
@@ -74,16 +77,35 @@ std::string BackupFileName(const std::string& moment) {
 
 std::string BackupDescription(const std::string& moment) { return "Daily Backup for " + moment; }
 
-// A backup that could not be written: the status line and the log keep the error, and the one
-// box says why in the user's words where the disk had no room for it.
+// A backup that could not be written, whichever way it was asked for: the status line and the
+// log keep the error, and the one box says why in the user's words where the disk had no room
+// for it.
 void ReportBackupFailure(ClipStoreHost& host, const std::string& backup_folder,
-                         const std::string& error, bool disk_full) {
-  const std::string line =
-      std::string(kBackupFailure) + " " + (disk_full ? "The disk is full: " : "") + error;
+                         const FailureReason& reason) {
+  if (reason.text.empty()) {
+    host.ShowStatusMessage(kBackupFailure);
+    host.ShowBox(kBackupFailure, "Error..", Icon::kError);
+    return;
+  }
+  const std::string line = std::string(kBackupFailure) + " " +
+                           (reason.disk_full ? "The disk is full: " : "") + reason.text;
   host.ShowStatusMessage(line);
   host.WriteLogLine(line);
   host.ShowBox(std::string(kBackupFailure) + "\r\n\r\n" +
-                   (disk_full ? DiskFullBackupText(backup_folder) : error),
+                   (reason.disk_full ? DiskFullBackupText(backup_folder) : reason.text),
+               "Error..", Icon::kError);
+}
+
+// A restore refused or stopped: the log keeps the file and the reason, and the one box says
+// them under the failure's sentence, in the user's words where the disk had no room.
+void ReportRestoreFailure(ClipStoreHost& host, const std::string& database_folder,
+                          const std::string& file, const FailureReason& reason) {
+  std::string why = "The file " + file + " could not be restored";
+  if (!reason.text.empty()) why += ": " + reason.text;
+  if (!why.ends_with('.')) why += '.';
+  host.WriteLogLine(std::string(kRestoreFailure) + " " + why);
+  host.ShowBox(std::string(kRestoreFailure) + "\r\n\r\n" +
+                   (reason.disk_full ? DiskFullRestoreText(database_folder) : why),
                "Error..", Icon::kError);
 }
 
@@ -116,15 +138,18 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   host_.ShowProgressMessage("Performing Backup Maintenance..");
   file_path.clear();
   std::string failure;
+  std::optional<FailureReason> engine_failure;
+  std::string folder;
   bool done = false;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
     const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
-    if (!FolderExists(GetBackupFolder())) {
+    folder = GetBackupFolder();
+    if (!FolderExists(folder)) {
       failure = kMissingFolderFailure;
     } else if (WriteBackupFile(moment, file_path)) {
       done = true;
     } else {
-      failure = kBackupFailure;
+      engine_failure = ReasonOf(LEDRADatabase.LastMaintenanceFailure());
     }
   });
   // A failed attempt waits the full interval too.
@@ -132,6 +157,8 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
   // The status line says how it ended (a reported exception has put its error there).
   if (done) {
     host_.ShowStatusMessage("Completed Backup Maintenance.");
+  } else if (engine_failure) {
+    ReportBackupFailure(host_, folder, *engine_failure);
   } else if (!failure.empty()) {
     host_.ShowStatusMessage(failure);
     host_.ShowBox(failure, "Error..", Icon::kError);
@@ -141,9 +168,16 @@ bool ClipStore::DoBackupMove(std::string& file_path) {
 
 bool ClipStore::WriteBackupFile(const std::string& moment, std::string& file_path) {
   const std::string path = GetBackupFolder() + BackupFileName(moment);
-  if (!LEDRADatabase.Backup(path, BackupDescription(moment), kBackupCompression,
+  // Written under a name of its own until whole: a failed backup deletes what it wrote, which
+  // must not be an earlier backup made in the same second.
+  const std::string part = path + kPartSuffix;
+  if (!LEDRADatabase.Backup(part, BackupDescription(moment), kBackupCompression,
                             BackupTables())) {
     return false;
+  }
+  if (!os::RenameFile(part, path)) {
+    os::DeleteFile(part);
+    throw classlib::Exception("Cannot rename the backup file " + part + " to " + path);
   }
   file_path = path;
   return true;
@@ -185,8 +219,7 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
   }
   host_.ShowStatusMessage("Performing Backup Maintenance..");
   std::string failure;
-  std::string snapshot_error;
-  bool snapshot_disk_full = false;
+  std::optional<FailureReason> snapshot_failure;
   std::string folder;
   Reported(host_, "EX40", "EX41", "DoBackupMove", [&] {
     const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
@@ -201,9 +234,8 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
       staging = std::make_unique<BackupStagingFolder>(DatabaseFolder() + kSnapshotFolder);
       LEDRADatabase.SnapshotForBackup(staging->Folder(), BackupDescription(moment),
                                       BackupTables(), snapshot);
-    } catch (const std::exception& error) {
-      snapshot_error = error.what();
-      snapshot_disk_full = IsDiskFull(error);
+    } catch (const std::exception&) {
+      snapshot_failure = ReasonOf(std::current_exception());
       return;
     }
     const std::uint64_t generation = ++backup_generation_;
@@ -231,8 +263,8 @@ bool ClipStore::StartBackupMove(classlib::MessageLoop& loop) {
   if (!failure.empty()) {
     host_.ShowStatusMessage(failure);
     host_.ShowBox(failure, "Error..", Icon::kError);
-  } else if (!snapshot_error.empty()) {
-    ReportBackupFailure(host_, folder, snapshot_error, snapshot_disk_full);
+  } else if (snapshot_failure) {
+    ReportBackupFailure(host_, folder, *snapshot_failure);
   }
   return background_backup_ != nullptr;
 }
@@ -278,7 +310,7 @@ void ClipStore::FinishBackupMove(std::uint64_t generation, const std::string& er
     Reported(host_, "EX40", "EX41", "RotateBackups", [&] { RotateBackups(); });
     return;
   }
-  ReportBackupFailure(host_, GetBackupFolder(), error, disk_full);
+  ReportBackupFailure(host_, GetBackupFolder(), FailureReason{error, disk_full});
 }
 
 bool ClipStore::BackupDatabaseNow(bool show_message) {
@@ -309,7 +341,7 @@ void ClipStore::LEDRADatabaseRestoreLog(const std::string& line) { ShowEngineLog
 
 bool ClipStore::DoRestore() {
   host_.ShowProgressMessage("Performing DB Restore..");
-  std::string failure;
+  std::optional<FailureReason> failure;
   bool restored = false;
   bool taken_down = false;
   // Outlives the reconnection below, which takes the database off the staged copy.
@@ -341,8 +373,12 @@ bool ClipStore::DoRestore() {
     staging.emplace(DatabaseFolder());
     LEDRADatabase.SetDirectory(staging->Folder());
     LEDRADatabase.SetConnected(true);
-    if (!LEDRADatabase.Restore(*source, BackupTables()) || !StagedTablesSound(*staging)) {
-      failure = "Ledra Restore failed - your database was *NOT* restored.";
+    if (!LEDRADatabase.Restore(*source, BackupTables())) {
+      failure = ReasonOf(LEDRADatabase.LastMaintenanceFailure());
+      return;
+    }
+    if (std::string fault = StagedTablesFault(*staging); !fault.empty()) {
+      failure = FailureReason{std::move(fault)};
       return;
     }
     LEDRADatabase.SetConnected(false);
@@ -358,25 +394,28 @@ bool ClipStore::DoRestore() {
   if (taken_down) {
     Reported(host_, "EX42", "EX43", "DoRestore", [&] { ReconnectAfterRestore(); });
   }
-  if (!restored && !failure.empty()) {
-    // The log keeps which file failed, after the engine's own lines on why.
-    host_.WriteLogLine(failure + " (" + chosen + ")");
-    host_.ShowBox(failure, "Error..", Icon::kError);
-  }
+  if (!restored && failure) ReportRestoreFailure(host_, DatabaseFolder(), chosen, *failure);
   return restored;
 }
 
-bool ClipStore::StagedTablesSound(const RestoreStaging& staging) {
+std::string ClipStore::StagedTablesFault(const RestoreStaging& staging) {
   for (const std::string& table : BackupTables()) {
-    if (!staging.HoldsTable(table)) return false;
+    if (!staging.HoldsTable(table)) return "it holds no table " + table + ".";
   }
   // A file that restored whole can still hold a damaged table; the engine's error on such a
   // table says no more than a failed check.
-  try {
-    return TableClips.VerifyTable() && TableGroups.VerifyTable();
-  } catch (const std::exception&) {
-    return false;
+  const std::pair<dbc::TLEDRATable*, const char*> tables[] = {{&TableClips, kClipTableName},
+                                                              {&TableGroups, kGroupTableName}};
+  for (const auto& [table, name] : tables) {
+    bool sound = false;
+    try {
+      sound = table->VerifyTable();
+    } catch (const std::exception&) {
+      // Counted as damaged.
+    }
+    if (!sound) return std::string("its table ") + name + " is damaged.";
   }
+  return {};
 }
 
 bool ClipStore::RestoreDatabaseBackupAsked() {

@@ -305,9 +305,10 @@ class ClipStore {
   // The restore's second half: the database connected to its folder, the data sources, tables
   // and controls back, the current group shown again.
   void ReconnectAfterRestore();
-  // Whether the staged restore holds both tables and they verify clean; requires: the database
-  // is connected to the staging folder and both tables are closed.
-  bool StagedTablesSound(const RestoreStaging& staging);
+  // Why the staged restore cannot be put in place (a table missing, or one that does not
+  // verify clean); empty when it can. Requires: the database is connected to the staging folder
+  // and both tables are closed.
+  std::string StagedTablesFault(const RestoreStaging& staging);
   // The database folder, ending with a delimiter.
   std::string DatabaseFolder() const { return config_dir_ + "Database/"; }
   // The end of a background backup, on the GUI thread; generation tells a stale report.

@@ -54,4 +54,21 @@ std::string DiskFullBackupText(const std::string& backup_folder) {
   return DiskFullText("the database was not backed up", backup_folder);
 }
 
+std::string DiskFullRestoreText(const std::string& database_folder) {
+  return DiskFullText("the backup was not restored", database_folder);
+}
+
+FailureReason ReasonOf(const std::exception_ptr& failure) {
+  if (!failure) return {};
+  constexpr char kUnknown[] = "unknown error";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    const std::string text = error.what();
+    return {text.empty() ? kUnknown : text, IsDiskFull(error)};
+  } catch (...) {
+    return {kUnknown, false};
+  }
+}
+
 }  // namespace clipstore

@@ -354,6 +354,10 @@ bool TLEDRADatabase::Restore(const std::string& backup_file_name,
                                     static_cast<bool>(OnRestoreLog));
 }
 
+std::exception_ptr TLEDRADatabase::LastMaintenanceFailure() const {
+  return directory_handle_ != nullptr ? directory_handle_->LastMaintenanceFailure() : nullptr;
+}
+
 std::int32_t TLEDRADatabase::Execute(const std::string& sql, const TLEDRAParams* params,
                                      TLEDRAQuery* query) {
   Open();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class TLEDRADatabase : public classlib::TCustomConnection {
   bool Backup(const std::string& backup_file_name, const std::string& description,
               std::uint8_t compression_level, const std::vector<std::string>& table_names);
   bool Restore(const std::string& backup_file_name, const std::vector<std::string>& table_names);
+  // Why the last Backup or Restore gave false, while the database stays connected; empty when
+  // it did not, or when the reason is not known here (a remote database).
+  std::exception_ptr LastMaintenanceFailure() const;
   // The snapshot half of a backup written off the GUI thread (dbengine/core/maintenance/
   // backup_snapshot.h); raises the engine's error.
   void SnapshotForBackup(const std::string& staging_folder, const std::string& description,

@@ -6,6 +6,7 @@
 #include "mainwindow/form/main_form.h"
 
 #include <cstdint>
+#include <string>
 
 #include "capture/clip_format_chunk.h"
 #include "capture/clip_row_texts.h"
@@ -143,11 +144,15 @@ void TMainForm::doSaveClipBlob(capture::KvClipBlob& blob) {
   bool text_too_big = false;
   if (const capture::KvClipFormatChunk* found = blob.getTextChunk()) {
     auto& chunk = blob.getChunkAt(static_cast<std::size_t>(blob.findChunkIndex(found->getFormatId())));
-    if (options_->CheckBoxCapturePlaintextApplyLimit.Checked() &&
-        AboveLimit(chunk.getLength(), options_->acNumberEditCapsizePlaintextKb2.Value())) {
+    const std::int64_t limit_kb = options_->acNumberEditCapsizePlaintextKb2.Value();
+    if (options_->CheckBoxCapturePlaintextApplyLimit.Checked() && AboveLimit(chunk.getLength(), limit_kb)) {
       chunk.setSaveFlag(false);
       ++ClipEventsTooBigCount;
       limited = text_too_big = true;
+      // The drop makes no sound without audio: the log tells why the copy is missing.
+      WriteLogLine("A copied text of " + std::to_string(static_cast<std::uint32_t>(chunk.getLength())) +
+                   " bytes was not stored: the limit for a plain text is " + std::to_string(limit_kb * 1000) +
+                   " bytes (View > Options > Capture Rules / Limits).");
     } else {
       const std::string& data = chunk.getData();
       text = capture::ClipTextOfCapture(data.substr(0, data.find('\0')), blob);

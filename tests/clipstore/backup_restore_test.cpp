@@ -337,10 +337,12 @@ TEST_F(BackupRestoreTest, AFailedRestoreReconnectsAndReopensOnEveryPath) {
       ASSERT_EQ(host_.errors.size(), 1u);
       EXPECT_TRUE(host_.errors[0].starts_with(row.report_start)) << host_.errors[0];
     } else {
-      // The box's failure is in the log too, with the file.
+      // The box's failure is in the log too, with the file and the reason.
       ASSERT_FALSE(host_.log.empty());
       EXPECT_EQ(host_.log.back(),
-                "Ledra Restore failed - your database was *NOT* restored. (" + row.file + ")");
+                "Ledra Restore failed - your database was *NOT* restored. The file " + row.file +
+                    " could not be restored: LEDRA Engine Error # 12036 The table or backup "
+                    "file '" + row.file + "' is not valid.");
     }
     EXPECT_TRUE(Store().LEDRADatabase.Connected());
     EXPECT_TRUE(Store().TableClips.Active());
@@ -375,20 +377,25 @@ TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
   for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 31 + 7);
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+  const std::string not_valid = "not valid";
+  const std::string cut = "LEDRA Engine Error # 15002 Error uncompressing data.";
   const struct {
     const char* name;
-    std::string file;   // the file the user picks
-    std::string bytes;  // written there first; empty: the file is there already
+    std::string file;    // the file the user picks
+    std::string bytes;   // written there first; empty: the file is there already
+    std::string reason;  // as the box gives it; not_valid: the engine's words for the file
   } cases[] = {
-      {"junk named as the group table", folder_ / "GroupTable.dat", junk},
-      {"junk named as the clip table's BLOB file", folder_ / "ClipTable.blb", junk},
-      {"junk backup", folder_ / "junk.bkp", junk},
-      {"backup cut in half", folder_ / "half.bkp", good.substr(0, good.size() / 2)},
-      {"backup cut short by one byte", folder_ / "short.bkp", good.substr(0, good.size() - 1)},
-      {"backup with a flipped byte", folder_ / "flipped.bkp", flipped},
-      {"backup of the group table alone", only_groups, ""},
-      {"a table file instead of a backup", folder_ / "copy/GroupTable.dat", live_group_table},
-      {"the live group table itself", DatabaseFolder() + "/GroupTable.dat", ""},
+      {"junk named as the group table", folder_ / "GroupTable.dat", junk, not_valid},
+      {"junk named as the clip table's BLOB file", folder_ / "ClipTable.blb", junk, not_valid},
+      {"junk backup", folder_ / "junk.bkp", junk, not_valid},
+      {"backup cut in half", folder_ / "half.bkp", good.substr(0, good.size() / 2), cut},
+      {"backup cut short by one byte", folder_ / "short.bkp", good.substr(0, good.size() - 1),
+       cut},
+      {"backup with a flipped byte", folder_ / "flipped.bkp", flipped, cut},
+      {"backup of the group table alone", only_groups, "", "it holds no table ClipTable."},
+      {"a table file instead of a backup", folder_ / "copy/GroupTable.dat", live_group_table,
+       not_valid},
+      {"the live group table itself", DatabaseFolder() + "/GroupTable.dat", "", not_valid},
   };
   const std::vector<std::string> clips = Snapshot(Store().TableClips);
   const std::vector<std::string> groups = Snapshot(Store().TableGroups);
@@ -414,9 +421,14 @@ TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
     host_.log.clear();
     host_.chosen_backup = row.file;
     EXPECT_FALSE(Store().DoRestore());
+    const std::string reason =
+        row.reason == not_valid
+            ? "LEDRA Engine Error # 12036 The table or backup file '" + row.file + "' is not valid."
+            : row.reason;
     EXPECT_EQ(host_.boxes, (std::vector<std::string>{
                                "Error..|Ledra Restore failed - your database was *NOT* "
-                               "restored."}));
+                               "restored.\r\n\r\nThe file " + row.file +
+                               " could not be restored: " + reason}));
     EXPECT_TRUE(host_.errors.empty()) << host_.errors.front();
     EXPECT_TRUE(table_files() == before);
     EXPECT_FALSE(fs::exists(DatabaseFolder() + "/RestoreStaging"));
@@ -431,6 +443,35 @@ TEST_F(BackupRestoreTest, AFailedRestoreLeavesEveryLiveTableFileAsItWas) {
   EXPECT_TRUE(Store().DoRestore());
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"backed up"}));
+}
+
+// A good backup restored on a disk with no room for its tables (a file-size limit stands in for
+// it): the box says that the disk is full and where to free room, the log keeps the engine's
+// error with the file, and the live tables stay.
+TEST_F(BackupRestoreTest, ARestoreWithoutRoomSaysTheDiskIsFull) {
+  Start();
+  AddClipWithBlob("backed up", std::string(20000, 'b'));
+  std::string backup;
+  ASSERT_TRUE(Store().DoBackupMove(backup));
+  AddClip({.title = "live"});
+  host_.boxes.clear();
+  host_.log.clear();
+  host_.chosen_backup = backup;
+  {
+    const testing_support::ScopedFileSizeLimit no_room(1);
+    EXPECT_FALSE(Store().DoRestore());
+  }
+  const std::string failure = "Ledra Restore failed - your database was *NOT* restored.";
+  EXPECT_EQ(host_.boxes,
+            (std::vector<std::string>{
+                "Error..|" + failure + "\r\n\r\nThe disk is full: the backup was not "
+                "restored.\r\n\r\nFree some space on the disk that holds " + DatabaseFolder() + "/" +
+                "; the clips stored before are kept."}));
+  ASSERT_FALSE(host_.log.empty());
+  EXPECT_TRUE(host_.log.back().starts_with(failure + " The file " + backup +
+                                           " could not be restored: "))
+      << host_.log.back();
+  EXPECT_EQ(Column(Store().TableClips, "Title"), (std::vector<std::string>{"backed up", "live"}));
 }
 
 // The start-up backup written on a worker thread: the store's messages reach it through the

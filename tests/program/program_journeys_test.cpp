@@ -168,11 +168,19 @@ class ProgramJourney : public testing_support::ProgramOnDisplay {
   // opens: the menu is closed and opened again then.
   desktop::WindowHandle OpenFromMenu(desktop::WindowHandle window, const std::string& menu_key,
                                      const std::string& item_key, const std::string& title) {
+    return OpenFromMenu(window, menu_key, std::vector<std::string>{item_key}, title);
+  }
+  // The same with the keys that reach the item (an item without a letter of its own).
+  desktop::WindowHandle OpenFromMenu(desktop::WindowHandle window, const std::string& menu_key,
+                                     const std::vector<std::string>& item_keys,
+                                     const std::string& title) {
+    std::vector<std::string> keys = {"key", "--delay", "150"};
+    keys.insert(keys.end(), item_keys.begin(), item_keys.end());
     for (int attempt = 0; attempt < 3; ++attempt) {
       RunXdotool(display_name(), {"windowfocus", "--sync", std::to_string(window)});
       RunXdotool(display_name(), {"key", menu_key});
       if (!WaitUntil([&] { return AnyMappedPopup(display_name()); }, 10000, 100)) continue;
-      RunXdotool(display_name(), {"key", item_key});
+      RunXdotool(display_name(), keys);
       const desktop::WindowHandle opened = FindWindow(title, 10000);
       if (opened != desktop::kNoWindow) return opened;
       RunXdotool(display_name(), {"key", "Escape", "Escape"});
@@ -732,7 +740,8 @@ TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
   }
 }
 
-// A restore from a junk GroupTable.dat fails and leaves every live table file as it was.
+// A restore from a junk GroupTable.dat fails, says why, and leaves every live table file as it
+// was.
 TEST_F(ProgramJourney, AFailedRestoreLeavesEveryLiveTableByteIdentical) {
   const desktop::WindowHandle window = StartAndWait();
   ASSERT_FALSE(HasFailure());
@@ -777,6 +786,9 @@ TEST_F(ProgramJourney, AFailedRestoreLeavesEveryLiveTableByteIdentical) {
   ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "20", junk.string()}), 0);
   Keys(chooser, {"Return"});
   EXPECT_NE(FindWindow(kErrorBoxTitle, 60000), desktop::kNoWindow) << "no failure box";
+  // The box's reason, which the log keeps as well.
+  EXPECT_TRUE(WaitForLogText("The file " + junk.string() + " could not be restored: ", 10000))
+      << LastSessionLog();
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_failed_restore_screen.png");
   EXPECT_TRUE(TableFiles(config_ / "Database") == before) << "a live table file changed";
   CloseErrorBoxes(30000);
@@ -815,6 +827,13 @@ TEST_F(ProgramJourney, AFullDiskDuringCaptureLeavesCleanTablesAndCaptureResumes)
   testing_support::PasteTargetWindow source(display_name());
   ASSERT_TRUE(source.Open());
   ASSERT_TRUE(CopyTextUntilStored("Stored before the disk filled 0p3s"));
+  // A clip whose backup outgrows the room left below.
+  std::string backed_up = "Stored for the backup 4k8t ";
+  for (std::uint32_t seed = 777; backed_up.size() < 190000;) {
+    seed = seed * 1103515245u + 12345u;
+    backed_up += static_cast<char>('a' + (seed >> 16) % 26);
+  }
+  ASSERT_TRUE(CopyUntilStored([&] { CopyText(backed_up); }, "Stored for the backup 4k8t", 10000));
   ASSERT_TRUE(WaitForDatabaseQuiet(1500, 30000));
   // The disk filled but for 64 KiB, then a text of 1 MiB that does not repeat.
   struct statvfs disk{};
@@ -831,6 +850,16 @@ TEST_F(ProgramJourney, AFullDiskDuringCaptureLeavesCleanTablesAndCaptureResumes)
   CopyText(large);
   EXPECT_NE(FindWindow(kErrorBoxTitle, 60000), desktop::kNoWindow) << "no error box";
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_full_disk_screen.png");
+  CloseErrorBoxes(30000);
+  // Tools > Backup Database Now (the menu's second item) on the same disk: the box says that
+  // the disk is full and where.
+  const std::vector<std::string> backup_now = {"Down", "Return"};
+  ASSERT_NE(OpenFromMenu(window, "alt+t", backup_now, kErrorBoxTitle), desktop::kNoWindow)
+      << "no box for the backup";
+  EXPECT_TRUE(WaitForLogText(
+      "Ledra Backup failed - your database was *NOT* backed up. The disk is full: ", 30000))
+      << LastSessionLog();
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "program_full_disk_backup_now_screen.png");
   CloseErrorBoxes(30000);
   fs::remove(filler);
   source.Focus();

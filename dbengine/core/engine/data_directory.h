@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -150,6 +151,9 @@ class TDataDirectory : public TSafeObject {
                bool progress_wanted, bool log_wanted);
   // The progress of copying one table file, as a step text for the progress callback.
   void ReportBackupProgress(const std::string& file_name, std::int32_t percent) const;
+  // Why the last Backup or Restore gave false: the error it logged. Empty after one that
+  // succeeded, and after a remote one, whose server keeps the error.
+  const std::exception_ptr& LastMaintenanceFailure() const { return last_maintenance_failure_; }
 
   // The directory's handle on the server (remote sessions).
   std::uint32_t RemoteHandle = 0;
@@ -199,6 +203,7 @@ class TDataDirectory : public TSafeObject {
   bool freeing_ = false;
   THook<TDirectoryProgressCallback> progress_callback_;
   THook<TDirectoryLogCallback> log_callback_;
+  std::exception_ptr last_maintenance_failure_;
 };
 
 }  // namespace dbe

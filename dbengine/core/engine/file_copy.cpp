@@ -11,6 +11,7 @@
 
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/files/file_io_guard.h"
+#include "platform/os/last_error.h"
 
 namespace dbe {
 namespace {
@@ -62,12 +63,19 @@ class ProgressReporter {
   std::int32_t last_ = 0;
 };
 
-// The engine's write-fault hook refuses copies' writes as it refuses the table files'.
-bool WriteAll(const TDataEngine& engine, TBaseFile& file, std::int32_t handle, const void* data,
+// The engine's write-fault hook refuses copies' writes as it refuses the table files'. A write
+// the system refused leaves its reason for the error raised next, which tells a full disk from
+// a failing one.
+bool WriteAll(TDataEngine& engine, TBaseFile& file, std::int32_t handle, const void* data,
               std::size_t count) {
-  return !engine.WriteFails(file.FileName) &&
-         file.Write(handle, data, static_cast<std::int32_t>(count)) ==
-             static_cast<std::int32_t>(count);
+  if (engine.WriteFails(file.FileName)) return false;
+  os::SetLastErrorCode(0);
+  if (file.Write(handle, data, static_cast<std::int32_t>(count)) ==
+      static_cast<std::int32_t>(count)) {
+    return true;
+  }
+  engine.LastOSError = static_cast<std::uint32_t>(os::LastErrorCode());
+  return false;
 }
 
 // Writes the whole source at the destination's position, compressed when a level is given.

@@ -67,6 +67,7 @@ bool TDataDirectory::Backup(const std::string& backup_file_name, const std::stri
                             const std::vector<std::string>& table_names,
                             std::uint8_t compression_level, bool progress_wanted,
                             bool log_wanted) {
+  last_maintenance_failure_ = nullptr;
   // The two flags only tell a server what to send back.
   if (IsRemote()) {
     return RemoteBackup(*this, backup_file_name, description, table_names, compression_level,
@@ -112,6 +113,7 @@ bool TDataDirectory::Backup(const std::string& backup_file_name, const std::stri
         // The first error is the one reported.
       }
     }
+    last_maintenance_failure_ = std::current_exception();
     ReportLog("Error during backup of database " + path + " - " + error.what());
     return false;
   }

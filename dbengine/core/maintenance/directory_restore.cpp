@@ -211,6 +211,7 @@ class TSectionRestorer {
 bool TDataDirectory::Restore(const std::string& backup_file_name,
                              const std::vector<std::string>& table_names,
                              bool progress_wanted, bool log_wanted) {
+  last_maintenance_failure_ = nullptr;
   // The two flags only tell a server what to send back.
   if (IsRemote()) {
     return RemoteRestore(*this, backup_file_name, table_names, progress_wanted, log_wanted);
@@ -247,6 +248,7 @@ bool TDataDirectory::Restore(const std::string& backup_file_name,
     ReportLog("Restore of database " + path + " completed at " + BackupLogTime());
     return true;
   } catch (const std::exception& error) {
+    last_maintenance_failure_ = std::current_exception();
     ReportLog("Error during restore of database " + path + " - " + error.what());
     return false;
   }

@@ -358,6 +358,53 @@ TEST_F(CaptureTest, APlainTextOverItsLimitStoresNothing) {
   EXPECT_EQ(main().CaptureCounters().ignore, counts.ignore);
 }
 
+// Each copy that a plain-text limit drops leaves one line in the operations log with its size
+// and the limit, so that a person without capture sounds can tell why it is missing.
+TEST_F(CaptureTest, ADroppedTextLeavesOneLogLineWithItsSizeAndTheLimit) {
+  options().CheckBoxRestablishNewApps.SetChecked(false);
+  FrontWindowOf("/usr/bin/gedit");
+  const struct {
+    const char* name;
+    bool limit_on;
+    std::int64_t limit_kb;
+    std::size_t text_bytes;  // the copy also carries its terminating zero
+    const char* line;        // nullptr: none
+  } cases[] = {
+      {"over the default limit", true, 200, 250000,
+       "A copied text of 250001 bytes was not stored: the limit for a plain text is 200000 bytes "
+       "(View > Options > Capture Rules / Limits)."},
+      {"over a raised limit", true, 300, 300500,
+       "A copied text of 300501 bytes was not stored: the limit for a plain text is 300000 bytes "
+       "(View > Options > Capture Rules / Limits)."},
+      {"within the limit", true, 200, 1000, nullptr},
+      {"the limit switched off", false, 200, 250000, nullptr},
+  };
+  const classlib::TStringLines& log = options().RichEditLog.Lines();
+  const auto not_stored_lines = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : log) {
+      if (line.find("] A copied text of ") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  };
+  char fill = 'a';
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    options().CheckBoxCapturePlaintextApplyLimit.SetChecked(row.limit_on);
+    options().acNumberEditCapsizePlaintextKb2.SetValue(row.limit_kb);
+    const std::vector<std::string> before = not_stored_lines();
+    CopyText(std::string(row.text_bytes, fill++));
+    RunFor(300);
+    const std::vector<std::string> after = not_stored_lines();
+    if (row.line == nullptr) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after.back().ends_with(std::string("] ") + row.line)) << after.back();
+  }
+}
+
 TEST_F(CaptureTest, AHugePrivateFormatIsDroppedAndTheTextKept) {
   FrontWindowOf("/usr/bin/gedit");
   const desktop::ClipboardFormat private_format =
