@@ -44,13 +44,15 @@ std::int32_t TMainForm::GetLastClipIndex() {
   return index;
 }
 
-void TMainForm::RecallNewestClip() {
+void TMainForm::RecallNewestClip() { RecallClipAsNewest("ORDER BY INDEX DESC TOP 1"); }
+
+void TMainForm::RecallClipAsNewest(const std::string& row_clause) {
   PostTableClips();
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRAQuery& query = store.LEDRAQueryClipHelper;
   query.Close();
   query.SQL().SetText("select Index,ClipText,ClipFormatNum,Title from " +
-                      store.TableClips.TableName() + " ORDER BY INDEX DESC TOP 1");
+                      store.TableClips.TableName() + " " + row_clause);
   query.ExecSQL();
   if (query.Active() && !query.IsEmpty()) {
     query.First();
@@ -65,7 +67,14 @@ void TMainForm::RecallNewestClip() {
 }
 
 void TMainForm::RecallNewestClipText() {
-  if (LastClipIndex == -1) return;
+  EnsureNewestClipIndex();
+  if (LastClipIndex == -1) {
+    // No caption may name a clip that no command would act on.
+    LastAddedClipText.clear();
+    LastCaptureKind.clear();
+    LastCaptureDescription.clear();
+    return;
+  }
   PostTableClips();
   clipstore::ClipStore& store = *Store();
   dbc::TLEDRATable& clips = store.TableClips;

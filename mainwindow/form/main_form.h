@@ -830,8 +830,9 @@ class TMainForm : public classlib::TForm,
   // The newest stored clip as the last clip of this run (its Index, text and kind), so the
   // commands on the last clip work after a restart; none when the table is empty.
   void RecallNewestClip();
-  // The last clip's text read again from its row, which the clip panel may have edited since
-  // the capture; kept as it was when the row is gone.
+  // The last clip as the menus name it: chosen as the paste-last commands choose it, with its
+  // text read again from its row, which the clip panel may have edited since the capture; no
+  // text when there is no last clip.
   void RecallNewestClipText();
 
   // Guarded clipboard access: retries with growing pauses, a second pass on a fresh object.
@@ -1126,6 +1127,8 @@ class TMainForm : public classlib::TForm,
   void CountClipboardCharacters();
   // Whether the clip row exists and lies outside the recycle bin.
   bool IsClipOutsideRecycleBin(std::int32_t index);
+  // The last clip every command on it uses: the remembered one while it lies outside the
+  // recycle bin, else the newest clip of "New" (whose text and kind are then remembered too).
   void EnsureNewestClipIndex();
   void PasteNewestClipAsPlainText();
   void PasteNewestClipWithTemplate();
@@ -1324,6 +1327,9 @@ class TMainForm : public classlib::TForm,
   void ShutdownSpelling();
   // The clip table's events and the panel's change events, once the store is open.
   void BindClipTableEvents();
+  // The clip the clause selects (its Index, text and kind) as the last clip; nothing changes
+  // when it selects no row.
+  void RecallClipAsNewest(const std::string& row_clause);
   void WMClose(classlib::TMessage& message);
   void WMUser(classlib::TMessage& message);
   void WMQueryEndSession(classlib::TMessage& message);

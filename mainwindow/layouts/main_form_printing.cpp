@@ -144,12 +144,13 @@ void TMainForm::ItemPrintClick() {
 
 void TMainForm::ItemTrayPrintLastClipClick() {
   SelectPrinterByName(LastPrinterName);
-  const std::int32_t index = GetLastClipIndex();
-  if (index == -1) {
+  // The clip the item's caption names: the table's highest Index may lie in the recycle bin.
+  EnsureNewestClipIndex();
+  if (LastClipIndex == -1) {
     desktop::ShowMessageBox("Error: Last clip not found.", "", desktop::MessageBoxButtons::kOk);
     return;
   }
-  PrintClipByIndex(index, "");
+  PrintClipByIndex(LastClipIndex, "");
 }
 
 void TMainForm::PrintRichEdit(const std::string& text, const std::string& title) {

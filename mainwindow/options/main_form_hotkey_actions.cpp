@@ -66,7 +66,8 @@ void TMainForm::EnsureNewestClipIndex() {
   SelectNewestClipOfGroupNew();
   dbc::TLEDRATable* clips = ClipTable();
   if (clips != nullptr && clips->Active() && !clips->IsEmpty()) {
-    LastClipIndex = clips->FieldByName("Index").AsInteger();
+    // The captions on the last clip name this one from now on.
+    RecallClipAsNewest("where Index = " + std::to_string(clips->FieldByName("Index").AsInteger()));
   }
 }
 

@@ -31,6 +31,7 @@
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_menu.h"
+#include "platform/qt/qt_popup_ctrl_pick.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray_clicks.h"
 #include "platform/qt/qt_window_owner.h"
@@ -149,6 +150,8 @@ class TrayIconView final : public classlib::TView {
   TrayIconView(classlib::TTrayIcon& model, QWidget& window) : model_(model) {
     icon_.setParent(&window);
     icon_.setObjectName(QStringLiteral("TrayIcon"));
+    // Its menus are picked from with Ctrl or Shift held as the hotkey's menu is.
+    new PopupCtrlPick(menu_);
     // No context menu of Qt's own: the model decides which menu a click opens, and when.
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {

@@ -127,6 +127,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     menu.setObjectName(ToQt(model.Name()));
     // Shown by a hotkey over another program's window, with none of ours to hold the input.
     new PopupGrab(menu);
+    // Ctrl held while picking asks for the menu again after the pick; Shift, the clip's choices.
+    new PopupCtrlPick(menu);
     std::vector<classlib::TMenuItem*> opened;
     FillQtMenu(menu, model, model, &opened);
     if (form.PopupAtMouse()) {
@@ -134,8 +136,6 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
       form.Placement.Left = at.x();
       form.Placement.Top = at.y();
     }
-    // Ctrl held while picking asks for the menu again after the pick.
-    const PopupCtrlPick ctrl_pick;
     host_.BeginModal();
     QAction* chosen = menu.exec(QPoint(form.Placement.Left, form.Placement.Top));
     host_.EndModal();

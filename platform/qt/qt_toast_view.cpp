@@ -1,12 +1,18 @@
 // The popup notification window's widget: frameless, on top, shown without taking the focus;
 // its background is the gradient the model gives (drawn at full size, so a sliding window
-// shows its part of it), with the bold title, the word-wrapped text and the link label.
+// shows its part of it), with the bold title, the word-wrapped text and the link label. The
+// model places and sizes the window in desktop pixels, already scaled for the screen's density.
 #include <QFont>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
+#include <algorithm>
+
+#include "platform/qt/qt_desktop_pixels.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_text.h"
@@ -31,16 +37,21 @@ class ToastWidget final : public QWidget {
   }
 
  protected:
+  // The full-size window in this widget's own pixels.
+  QSize FullSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(model_.FullWidth() / ratio), qRound(model_.FullHeight() / ratio));
+  }
   // Where the text label lies within the full-size window.
   QRect TextRect() const {
-    const int full_height = model_.FullHeight();
-    const int width = model_.FullWidth() - kTextMargin;
-    return QRect((model_.FullWidth() - width) / 2, kTitleTop + 20, width, full_height - 70);
+    const QSize full = FullSize();
+    const int width = full.width() - kTextMargin;
+    return QRect((full.width() - width) / 2, kTitleTop + 20, width, full.height() - 70);
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const int full_width = model_.FullWidth();
-    const int full_height = model_.FullHeight();
+    const int full_width = FullSize().width();
+    const int full_height = FullSize().height();
     const bool vertical = model_.GradientOrientation() == classlib::mbVertical;
     const std::vector<TColor> lines = model_.GradientLines(vertical ? full_height : full_width);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -82,7 +93,7 @@ class ToastWidget final : public QWidget {
 
   void mouseReleaseEvent(QMouseEvent* event) override {
     const QPoint at = event->position().toPoint();
-    const int full_height = model_.FullHeight();
+    const int full_height = FullSize().height();
     if (model_.LinkVisible() && at.y() >= full_height - kLinkFromBottom &&
         at.y() < full_height - kLinkFromBottom + 20) {
       model_.ClickLink();
@@ -103,7 +114,8 @@ class ToastView final : public classlib::TView {
 
   void Refresh() override {
     const classlib::TFormPlacement& at = model_.Placement;
-    widget_.setGeometry(at.Left, at.Top, std::max(at.Width, 1), std::max(at.Height, 1));
+    widget_.setGeometry(FromDesktopPixels(
+        QRect(at.Left, at.Top, std::max(at.Width, 1), std::max(at.Height, 1))));
     if (widget_.isVisible() != model_.Visible()) widget_.setVisible(model_.Visible());
     widget_.update();
   }

@@ -2,9 +2,9 @@
 // is found by title, a close through the window manager does not end it, a signal to end and
 // the quit message end the process with its settings written and its database closed; with the
 // alert box chosen for information messages its start-up messages pop up at the work area's
-// corner and close by themselves. Killed outright after its captures, it has lost none of them. The
-// spelling command opens the spelling dialog over the clip memo. Screenshots go to the build's
-// artifacts folder.
+// corner (twice as large, once, on a screen of twice the density) and close by themselves.
+// Killed outright after its captures, it has lost none of them. The spelling command opens the
+// spelling dialog over the clip memo. Screenshots go to the build's artifacts folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,7 +59,35 @@ constexpr int kTreeRowHeight = 14;
 class ProgramOnXvfb : public testing_support::ProgramOnDisplay {
  protected:
   ProgramOnXvfb() : ProgramOnDisplay(kProgramFolderName) {}
+
+  // Where the program's popup notifications show now.
+  std::vector<desktop::Rect> PopupRects() {
+    std::vector<desktop::Rect> rects;
+    for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
+      if (const auto rect = x11::WindowRect(display_name(), popup)) rects.push_back(*rect);
+    }
+    return rects;
+  }
+
+  // The display's resources say the screen has this density, as a desktop sets them for a
+  // dense screen; programs started from now on read it.
+  void SetScreenDensity(int dots_per_inch) {
+    Display* display = XOpenDisplay(display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dots_per_inch) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
 };
+
+int LowestBottom(const std::vector<desktop::Rect>& rects) {
+  int lowest = 0;
+  for (const desktop::Rect& rect : rects) lowest = std::max(lowest, rect.bottom);
+  return lowest;
+}
 
 TEST_F(ProgramOnXvfb, ShowsItsWindowHidesOnCloseAndQuitsOnTheExitMessage) {
   StartProgram();
@@ -129,23 +157,11 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
   ASSERT_NE(toast, desktop::kNoWindow) << "no popup";
   // Xvfb has no panel: the popups stack up from the bottom-right corner of the 1280 x 1024
   // screen, one pixel above its edge. A popup may still be on its way in when first seen.
-  const auto popup_rects = [&] {
-    std::vector<desktop::Rect> rects;
-    for (const desktop::WindowHandle popup : WindowsTitled("QVN: Quillvane")) {
-      if (const auto rect = x11::WindowRect(display_name(), popup)) rects.push_back(*rect);
-    }
-    return rects;
-  };
-  const auto lowest_bottom = [](const std::vector<desktop::Rect>& rects) {
-    int lowest = 0;
-    for (const desktop::Rect& rect : rects) lowest = std::max(lowest, rect.bottom);
-    return lowest;
-  };
   std::vector<desktop::Rect> placed;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        placed = popup_rects();
-        return !placed.empty() && lowest_bottom(placed) == 1024 - 1 &&
+        placed = PopupRects();
+        return !placed.empty() && LowestBottom(placed) == 1024 - 1 &&
                std::all_of(placed.begin(), placed.end(), [](const desktop::Rect& rect) {
                  return rect.right == 1280 && rect.Height() == 120;
                });
@@ -156,10 +172,50 @@ TEST_F(ProgramOnXvfb, StartupMessagesPopUpAtTheWorkAreasCornerAndCloseByThemselv
     EXPECT_EQ(rect.right, 1280);
     EXPECT_EQ(rect.Height(), 120);
   }
-  EXPECT_EQ(lowest_bottom(placed), 1024 - 1);
+  EXPECT_EQ(LowestBottom(placed), 1024 - 1);
   ScreenshotWhenStill(desktop::Rect{1280 - 400, 1024 - 400, 1280, 1024}, "quillvane_toast.png");
   Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen.png");
   // 4 s at full size, then each slides out and closes.
+  EXPECT_TRUE(WaitForNoWindow("QVN: Quillvane", 30000)) << "a popup stayed";
+  x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
+  EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);
+}
+
+// On a screen of twice the density (Xft.dpi 192, where Qt scales by two) a popup is scaled once:
+// twice its 280 x 120 pixels, in the same corner and wholly on the screen. An odd desktop pixel
+// rounds to the even one above it.
+TEST_F(ProgramOnXvfb, AtTwiceTheDensityThePopupsAreTwiceAsLargeAndStayOnTheScreen) {
+  SetScreenDensity(192);
+  if (HasFatalFailure()) return;
+  std::ofstream(folder_ / "Quillvane.ini")
+      << "[OptionsForm.rsPropSaver1]\r\nInfoDisplayRadioGroup.ItemIndex=2\r\n";
+  StartProgram();
+  const desktop::WindowHandle window = FindWindow("Quillvane", 20000);
+  ASSERT_NE(window, desktop::kNoWindow);
+  ASSERT_NE(FindWindow("QVN: Quillvane", 5000), desktop::kNoWindow) << "no popup";
+  const auto settled = [](const desktop::Rect& rect) {
+    return rect.right == 1280 && rect.Width() == 560 && rect.Height() == 240;
+  };
+  std::vector<desktop::Rect> placed;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        placed = PopupRects();
+        return !placed.empty() && LowestBottom(placed) >= 1024 - 2 &&
+               std::all_of(placed.begin(), placed.end(), settled);
+      },
+      10000))
+      << "the popups did not settle at the corner";
+  ScreenshotWhenStill(desktop::Rect{1280 - 700, 1024 - 700, 1280, 1024},
+                      "quillvane_toast_192dpi.png");
+  Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_screen_192dpi.png");
+  for (const desktop::Rect& rect : placed) {
+    EXPECT_EQ(rect.Width(), 560);
+    EXPECT_EQ(rect.Height(), 240);
+    EXPECT_EQ(rect.right, 1280);
+    EXPECT_GE(rect.top, 0);
+  }
+  EXPECT_GE(LowestBottom(placed), 1024 - 2);
+  EXPECT_LE(LowestBottom(placed), 1024 - 1);
   EXPECT_TRUE(WaitForNoWindow("QVN: Quillvane", 30000)) << "a popup stayed";
   x11::PostProgramMessage(display_name(), window, kWmClose, 98, 99);
   EXPECT_EQ(WaitForExit(kExitTimeoutMs), 0);

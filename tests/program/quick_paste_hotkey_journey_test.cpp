@@ -2,7 +2,7 @@
 // is in front, under a window manager with a notification area: the menu takes the keyboard
 // and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
 // and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
-// way is taken many times over, as a user would. The stack's commands in the same menu paste
+// way is taken many times over, as a user would. The tray icon's own menu takes a Ctrl pick. The stack's commands in the same menu paste
 // every clip of the stack once, in order, into a window that reads each paste as it comes,
 // once or, as a rich text editor does, twice.
 #include <gtest/gtest.h>
@@ -343,6 +343,56 @@ TEST_F(QuickPasteFromTray, ACtrlPickPastesItsClipAndBringsTheMenuBackForAnother)
     EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << name;
     EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), "First of the clips qh7z") << name;
     EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 10000, 20)) << name << ": still open";
+  }
+}
+
+// The tray icon's single left click opens the tray's own quick-paste menu; Ctrl held while
+// picking takes the clip as a plain pick does: it goes onto the clipboard only (the tray pastes
+// nowhere unless told to), and the menu closes.
+TEST_F(QuickPasteFromTray, ACtrlPickInTheTrayMenuCopiesItsClipAndClosesTheMenu) {
+  CopyThreeClips();
+  if (HasFatalFailure()) return;
+  // The centre of the icon the test's notification area docks first, at the screen's top left.
+  const std::string icon_x = "16";
+  const std::string icon_y = "16";
+  const struct {
+    const char* key;
+    const char* clip;
+  } rounds[] = {{"2", "Second of the clips qh7z"},
+                {"3", "First of the clips qh7z"},
+                {"2", "Second of the clips qh7z"}};
+  int round = 0;
+  for (const auto& row : rounds) {
+    const std::string name = "round " + std::to_string(++round) + ", Ctrl+" + row.key;
+    popups_before_ = MappedPopups(display_name());
+    ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", icon_x, icon_y, "click", "1"}), 0);
+    Grabs held;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          held = HeldGrabs(display_name());
+          return MenuShown() && held.keyboard;
+        },
+        30000, 20))
+        << name << ": no tray menu holding the keyboard";
+    if (round == 1) {
+      ScreenshotWhenStill(desktop::Rect{0, 0, 640, 480}, "quillvane_tray_menu_before_ctrl_pick.png");
+    }
+    ASSERT_EQ(RunXdotool(display_name(), {"keydown", "ctrl"}), 0);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", row.key}), 0);
+    const bool closed = WaitUntil([&] { return !MenuShown(); }, 20000, 20);
+    // The person lets go of Ctrl once the menu has gone.
+    ASSERT_EQ(RunXdotool(display_name(), {"keyup", "ctrl"}), 0);
+    if (!closed) Screenshot(desktop::Rect{0, 0, 640, 480}, "quillvane_tray_ctrl_pick_open.png");
+    ASSERT_TRUE(closed) << name << ": the tray menu stayed open";
+    std::optional<std::string> clipboard;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          clipboard = target_->ReadClipboard("UTF8_STRING", 10000);
+          return clipboard == std::string(row.clip);
+        },
+        20000, 100))
+        << name << ": the clipboard holds " << clipboard.value_or("nothing");
+    EXPECT_EQ(target_->TakeKeys(), std::vector<std::string>{}) << name << ": something was pasted";
   }
 }
 

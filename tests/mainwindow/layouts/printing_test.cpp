@@ -122,8 +122,9 @@ TEST_F(PrintingTest, PrintLastClipOfAnEmptyDatabaseSaysSo) {
   EXPECT_EQ(boxes_.boxes[0].text, "Error: Last clip not found.");
 }
 
+// The newest clip is the newest of "New", where captures go.
 TEST_F(PrintingTest, PrintLastClipPrintsTheNewest) {
-  StartWith({{2, "", "old", ""}, {2, "", "newest", ""}});
+  StartWith({{4, "", "old", ""}, {4, "", "newest", ""}});
   program_->options->MemoPrintTemplate.SetLines({});
   Main().ItemTrayPrintLastClipClick();
   ASSERT_EQ(Printer().jobs.size(), 1u);
@@ -131,13 +132,12 @@ TEST_F(PrintingTest, PrintLastClipPrintsTheNewest) {
 }
 
 TEST_F(PrintingTest, BothPrintLastClipItemsNameAndPrintTheNewest) {
-  StartWith({{2, "", "old", ""}, {2, "", "newest", ""}});
+  StartWith({{4, "", "old", ""}, {4, "", "newest", ""}});
   program_->options->MemoPrintTemplate.SetLines({});
-  const std::string caption = "&Print Last Clip" + Main().BuildLastClipMenuExcerpt();
   Main().TrayPopupMenuPopup();
   classlib::TMenuItem* tray_item = Main().acTrayIcon.PopupMenu.Find("ItemTrayPrintLastClip");
   ASSERT_NE(tray_item, nullptr);
-  EXPECT_EQ(tray_item->Caption(), caption);
+  EXPECT_EQ(tray_item->Caption(), "&Print Last Clip  -  newest");
   tray_item->Click();
 
   classlib::TMenu menu("QuickPasteMenu", "");
@@ -147,7 +147,7 @@ TEST_F(PrintingTest, BothPrintLastClipItemsNameAndPrintTheNewest) {
     if (item->Caption().starts_with("&Y - Print Last Clip")) quick_item = item.get();
   }
   ASSERT_NE(quick_item, nullptr);
-  EXPECT_EQ(quick_item->Caption(), "&Y - Print Last Clip" + Main().BuildLastClipMenuExcerpt());
+  EXPECT_EQ(quick_item->Caption(), "&Y - Print Last Clip  -  newest");
   quick_item->Click();
   ASSERT_EQ(Printer().jobs.size(), 2u);
   EXPECT_EQ(Printer().jobs[0].text, "newest");

@@ -1,9 +1,9 @@
 // The quick-paste menus through Qt on a virtual display of the test's own, the program's main
 // window running in this process: the tray's left click opens the quick-paste menu as a mapped
 // popup window, the hotkey's menu runs modally with self-filling group submenus, and picking a
-// clip by its accelerator key pastes it into the window the user came from; a right click on a
-// clip opens that clip's choices instead. Screenshots of the open menus go to the artifacts
-// folder.
+// clip by its accelerator key pastes it into the window the user came from, also with Ctrl held
+// in either menu; a right click on a clip, or its key with Shift held, opens that clip's choices
+// instead. Screenshots of the open menus go to the artifacts folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -131,6 +131,16 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
                                    path))
         << path;
   }
+  // The tray icon's single left click: its quick-paste menu once it shows, else none.
+  QMenu* OpenTrayMenu() {
+    main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
+    QMenu* menu = nullptr;
+    PumpUntil([&] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu != nullptr && menu->isVisible();
+    });
+    return menu != nullptr && menu->isVisible() ? menu : nullptr;
+  }
   // A key pressed and released through XTest, as the user's.
   void PressKey(desktop::VirtualKey key) {
     x11::X11Desktop desktop(server_->display_name());
@@ -174,12 +184,7 @@ class QuickPasteOnXvfb : public testing_support::QtOnXvfb {
 
 TEST_F(QuickPasteOnXvfb, TrayClickOpensTheMenuAndAPickPastesIntoTheLastWindow) {
   options_->CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(true);
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
-  QMenu* menu = nullptr;
-  PumpUntil([&] {
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr && menu->isVisible();
-  });
+  QMenu* menu = OpenTrayMenu();
   ASSERT_NE(menu, nullptr) << "no popup menu opened";
   EXPECT_TRUE(PumpUntil([&] { return IsMappedPopup(server_->display_name(), menu->winId()); }));
   EXPECT_TRUE(ShootAreaWhenStill(menu->frameGeometry(), "quillvane_quick_paste_menu.png"));
@@ -257,6 +262,52 @@ TEST_F(QuickPasteOnXvfb, HotkeyMenuPickWithCtrlHeldPastesAndShowsTheMenuAgain) {
   EXPECT_EQ(PastedText(), std::string("older clip"));
 }
 
+// The tray's menu takes a pick with Ctrl held as the hotkey's does: the clip named by the key
+// goes onto the clipboard and the menu closes (a tray pick never brings it back).
+TEST_F(QuickPasteOnXvfb, TrayMenuPickWithCtrlHeldTakesTheClipAndCloses) {
+  options_->CheckBoxPasteFromTrayToLastActiveWindow.SetChecked(true);
+  QMenu* menu = OpenTrayMenu();
+  ASSERT_NE(menu, nullptr) << "no popup menu opened";
+  x11::X11Desktop desktop(server_->display_name());
+  desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kDown);
+  PressKey('2');
+  const std::optional<std::string> pasted = PastedText();
+  desktop.keyboard().SendKey(desktop::kVkControl, desktop::KeyDirection::kUp);
+  EXPECT_EQ(pasted, std::string("older clip"));
+  EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }))
+      << "the tray menu stayed open";
+}
+
+// Shift and a digit pick the digit's clip, whatever character Shift makes of the digit's key
+// ("@" for 2 on a US keyboard): the clip's choices open instead of a paste.
+TEST_F(QuickPasteOnXvfb, HotkeyMenuPickWithShiftAndADigitOpensThatClipsChoices) {
+  std::string choices_name;
+  WhenMenuPops([&](QMenu& menu) {
+    x11::X11Desktop desktop(server_->display_name());
+    desktop.keyboard().SendKey(desktop::kVkShift, desktop::KeyDirection::kDown);
+    WhenMenuPops([&, first = menu.objectName()](QMenu& choices) {
+      if (choices.objectName() == first) return false;
+      choices_name = choices.objectName().toStdString();
+      SaveMenuScreenshot(choices, "quillvane_quick_paste_shift_pick_choices.png");
+      x11::X11Desktop(server_->display_name())
+          .keyboard()
+          .SendKey(desktop::kVkShift, desktop::KeyDirection::kUp);
+      PressKey(0x1B);
+      return true;
+    });
+    PressKey('2');
+    return true;
+  });
+  main_->DoQuickPasteHotkey();
+  x11::X11Desktop(server_->display_name())
+      .keyboard()
+      .SendKey(desktop::kVkShift, desktop::KeyDirection::kUp);
+  EXPECT_EQ(choices_name, "QuickPopupMenuMoreOptions");
+  // "&2 - " is the older of the two clips.
+  EXPECT_EQ(main_->ChoicesClipIndex, main_->Store()->TableClips.GetLastAutoIncValue() - 1);
+  EXPECT_FALSE(target_->WaitForCtrlV(200)) << "a Shift pick pastes nothing";
+}
+
 // A right click as the user's: pressed and released over the action's middle.
 void RightClickAction(QMenu& menu, QAction& action) {
   const QPointF at = menu.actionGeometry(&action).center();
@@ -278,12 +329,7 @@ QAction* FirstClipAction(QMenu& menu) {
 
 // The tray's menu is not modal: a right click on its clip opens the clip's choices at once.
 TEST_F(QuickPasteOnXvfb, RightClickInTheTrayMenuOpensTheClipsChoices) {
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
-  QMenu* menu = nullptr;
-  PumpUntil([&] {
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr && menu->isVisible();
-  });
+  QMenu* menu = OpenTrayMenu();
   ASSERT_NE(menu, nullptr) << "no popup menu opened";
   QAction* clip = FirstClipAction(*menu);
   ASSERT_NE(clip, nullptr);
@@ -364,12 +410,7 @@ TEST_F(QuickPasteOnXvfb, ClipItemsShowProgramIconsAndThumbnails) {
   options_->ComboBoxApplicationIcons.SetItemIndex(2);  // 32 x 32
   main_->ApplyOptions();
 
-  main_->acTrayIconMouseUp(classlib::TTrayButton::kLeft, 120, 80, os::TickCountMs());
-  QMenu* menu = nullptr;
-  PumpUntil([&] {
-    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu != nullptr && menu->isVisible();
-  });
+  QMenu* menu = OpenTrayMenu();
   ASSERT_NE(menu, nullptr) << "no popup menu opened";
   EXPECT_TRUE(ShootAreaWhenStill(menu->frameGeometry(), "quillvane_quick_paste_menu_images.png"));
   QAction* thumbnail = ActionStartingWith(*menu, QStringLiteral("&1 - "));
