@@ -13,11 +13,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "qt_on_xvfb.h"
 #include "platform/classlib/clip_panel.h"
@@ -26,20 +23,7 @@
 
 namespace {
 
-class KeyScriptViewsOnXvfb : public testing_support::QtOnXvfb {
- protected:
-  // Without the program's platform only Qt's own events need running: until the condition
-  // holds (true), or kGiveUp passed.
-  static bool PumpQtUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-};
+using KeyScriptViewsOnXvfb = testing_support::QtOnXvfb;
 
 TEST_F(KeyScriptViewsOnXvfb, TheClipMemoTellsTypingFromAPaste) {
   int argc = 1;
@@ -53,7 +37,7 @@ TEST_F(KeyScriptViewsOnXvfb, TheClipMemoTellsTypingFromAPaste) {
   panel.MemoRichEdit.SetEnabled(true);
   panel.MemoRichEdit.SetText("{sendkeys}ab");
   window.show();
-  ASSERT_TRUE(PumpQtUntil([&] { return testing_support::ShownOnScreen(window); }));
+  ASSERT_TRUE(PumpQtEventsUntil([&] { return testing_support::ShownOnScreen(window); }));
   auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoRichEdit"));
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(panel.MemoRichEdit.LastChange(), classlib::TTextChange::tcProgram);
@@ -93,7 +77,7 @@ TEST_F(KeyScriptViewsOnXvfb, TheQuestionShowsAllOfALongScriptAndDefaultsToNo) {
                      "keystrokes? No pastes the clip as text."),
       QString::fromStdString(script), QMessageBox::Question);
   question.show();
-  ASSERT_TRUE(PumpQtUntil([&] { return testing_support::ShownOnScreen(question); }));
+  ASSERT_TRUE(PumpQtEventsUntil([&] { return testing_support::ShownOnScreen(question); }));
 
   auto* detail = question.findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
   ASSERT_NE(detail, nullptr);
@@ -121,7 +105,7 @@ TEST_F(KeyScriptViewsOnXvfb, TheQuestionShowsAllOfALongScriptAndDefaultsToNo) {
   // Enter takes the default: No.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&question, &enter);
-  EXPECT_TRUE(PumpQtUntil([&] { return !question.isVisible(); }));
+  EXPECT_TRUE(PumpQtEventsUntil([&] { return !question.isVisible(); }));
   EXPECT_EQ(question.result(), QDialog::Rejected);
 }
 
