@@ -338,6 +338,26 @@ TEST_F(PasteTest, AScriptGoesOnlyToTheWindowThePasteWasFor) {
   EXPECT_EQ(typed, "AB\r");
   RunFor(1000);
 
+  // A stack of two scripts: the window that came forward during the first question gets the
+  // keys of neither, and the paste's window is the last active one again afterwards.
+  desk().windows().SetForegroundWindow(target_);
+  main().TrackActiveWindow(false);
+  AddRow({.text = "{sendkeys}cd"});
+  main().SetStackMarker(index, false);
+  boxes_.answers = {true, true};
+  int questions = 0;
+  boxes_.while_asked = [&] {
+    if (++questions > 1) return;
+    desk().windows().SetForegroundWindow(other);
+    main().TrackActiveWindow(false);
+  };
+  ASSERT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+  EXPECT_EQ(main().LastActiveWindowHandle(), target_);
+  main().ClearStackMarker();
+  RunFor(1000);
+
   // The window the paste is for closes while the question shows.
   desk().windows().SetForegroundWindow(target_);
   main().TrackActiveWindow(false);
