@@ -10,6 +10,7 @@
 #include "clipstore/error_reports.h"
 #include "mainwindow/clip_list/clip_grid_update.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/settings/options_form.h"
 #include "platform/desktop/message_box.h"
 #include "util/kv_text.h"
@@ -121,9 +122,11 @@ bool TMainForm::DoAppendTextToClip(std::int32_t index, std::string& text) {
                 ", HashText=" + std::to_string(static_cast<std::int32_t>(hash));
       }
       extra += ", ExcerptText = " + dbc::TLEDRAEngine::QuoteSQLString(MakeExcerpt(joined));
-      // A clip that had no text now holds only the copied one, which the person did not write.
-      if (old.empty()) extra += ", ClipType = ''";
     }
+    // The appended text was copied from another program: the clip, notes included (a paste
+    // template puts them in), is no longer all the person's own writing, so a keystroke
+    // script in it asks before it is typed.
+    extra += ", ClipType = " + dbc::TLEDRAEngine::QuoteSQLString(kClipTypeCopied);
     query.SQL().SetText("UPDATE " + table + " SET CreationDateTime=" + now +
                         ",ModificationDateTime=" + now + extra + ", " + field + "=" +
                         dbc::TLEDRAEngine::QuoteSQLString(joined) + " " + where);

@@ -35,8 +35,9 @@ void TMainForm::DoAddNoteClip() {
   if (note.empty() && !title.empty()) std::swap(note, title);
   if (LastNoteGroupId == -1 || note.empty()) return;
   if (title.empty()) title = BuildClipTitle(true, "", note, "");
+  // The person's own note, unless text from elsewhere or a rewrite by the program went in.
   AddClipTextRow(note, title, LastNoteGroupId, GetGroupTitle(LastNoteGroupId), favorite,
-                 /*written_here=*/true);
+                 /*written_here=*/!note_form.NoteHoldsOtherText());
   if (options_ != nullptr && options_->CheckBoxPlaySoundOnMiscOperations.Checked()) {
     PlayCaptureSound();
   }

@@ -25,12 +25,16 @@ TQuickNoteForm::TQuickNoteForm(classlib::TViewFactory* views, classlib::MessageL
   OnKeyDown = [this](std::uint16_t key, bool ctrl) { return FormKeyDown(key, ctrl); };
   // Opened by a hotkey over another program, the note is typed at once: its text takes the keys.
   OnShow = [this] { FocusControl(RichEditNote); };
+  RichEditNote.OnChange = [this](classlib::TRichMemo& note) {
+    if (note.LastChange() != classlib::TTextChange::tcTyped) note_holds_other_text_ = true;
+  };
 }
 
 int TQuickNoteForm::ShowNote(std::int32_t pointer_x, std::int32_t pointer_y,
                              const desktop::Rect& monitor) {
   PlaceNoteNearPointer(Placement, pointer_x, pointer_y, monitor);
   submitted_by_keys_ = false;
+  note_holds_other_text_ = false;
   const classlib::TModalResult result = ShowModal();
   if (submitted_by_keys_) return classlib::mrOk;
   return result == classlib::mrOk ? classlib::mrOk : classlib::mrCancel;

@@ -36,12 +36,16 @@ class TQuickNoteForm : public classlib::TForm {
   int ShowNote(std::int32_t pointer_x, std::int32_t pointer_y, const desktop::Rect& monitor);
   // The form's key preview: Ctrl+Enter submits and is swallowed.
   bool FormKeyDown(std::uint16_t key, bool ctrl);
+  // Whether the note's text got more than the person's typing since the window last showed:
+  // text pasted or dropped in, or a rewrite by the program (a spelling correction).
+  bool NoteHoldsOtherText() const { return note_holds_other_text_; }
 
   const classlib::TComponents* ContentPart() override { return &components_; }
 
  private:
   classlib::TComponents components_;
   bool submitted_by_keys_ = false;
+  bool note_holds_other_text_ = false;
 };
 
 }  // namespace mainwindow

@@ -17,6 +17,7 @@
 #include "mainwindow/settings/options_form.h"
 #include "platform/classlib/database_error.h"
 #include "platform/classlib/exception.h"
+#include "platform/classlib/rich_memo.h"
 #include "platform/os/code_page.h"
 #include "platform/os/files.h"
 #include "util/kv_file_ops.h"
@@ -308,8 +309,12 @@ void TMainForm::MemoRichEditChange() {
     dbc::TLEDRATable* clips = ClipTable();
     if (!AddingClipFlag && clips != nullptr && Editing(*clips)) {
       clips->FieldByName("ClipText").SetAsString(text);
-      // The person's own text now: a keystroke script in it is theirs.
-      clips->FieldByName("ClipType").SetAsString(kClipTypeWrittenHere);
+      // Only the person's own keys leave the text as much theirs as it was: a rewrite by the
+      // program (a formatting preset, a user tool's output, a spelling correction) or text put
+      // in from elsewhere makes it a copied text, whose keystroke script asks before it types.
+      if (ClipPanel.MemoRichEdit.LastChange() != classlib::TTextChange::tcTyped) {
+        clips->FieldByName("ClipType").SetAsString(kClipTypeCopied);
+      }
       ClipTextEditedFlag = true;
       UpdateExcerptText(text);
       if (clips->FieldByName("ClipFormatNum").AsInteger() == 0) {

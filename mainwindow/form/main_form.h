@@ -764,11 +764,13 @@ class TMainForm : public classlib::TForm,
   void MarkClipboardAsPlaced();
   // Whether the paste keystroke went out, so the window will read the clipboard (not when the
   // text was typed as keys, or no window came to the front). A text beginning with the script
-  // prefix is typed as its script only when source wrote it here or the person agrees.
+  // prefix is typed as its script only when source wrote it here or the person agrees. The
+  // target is the window last active as the paste starts, whatever comes to the front while
+  // the question shows; when it has closed meanwhile, nothing goes out and the person is told.
   bool CopyClipBoardToActiveWindow(const std::string& text, bool allowKeyScript, bool forceKeys,
                                    bool blobPlaced, const KeyScriptSource& source);
-  // Asks whether the script of a text from another program may be typed; true at once for a
-  // script written here.
+  // Asks whether the script of a text from another program may be typed, showing all of it;
+  // true at once for a script written here.
   bool MayTypeKeyScript(const std::string& script, const KeyScriptSource& source);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
   // Runs the message loop until another program has read what this one put on the clipboard
@@ -784,8 +786,10 @@ class TMainForm : public classlib::TForm,
   void UpdateDateOfClipOnPaste(std::int32_t index);
   // The trimmed path before the first "|"; caption (when given) gets the trimmed rest or "".
   static std::string SplitFileListEntry(const std::string& text, std::string* caption = nullptr);
-  void PushKeyScript(std::string script);
-  void SendTextAsKeystrokes(const std::string& text);
+  // Types into target, or into the window in front as the typing starts when none is given.
+  void PushKeyScript(std::string script, desktop::WindowHandle target = desktop::kNoWindow);
+  void SendTextAsKeystrokes(const std::string& text,
+                            desktop::WindowHandle target = desktop::kNoWindow);
   void CopyClipboardItemClick();
   void CopyActiveWindowItemClick();
   void ItemCopyPlaintextToClipboardClick();

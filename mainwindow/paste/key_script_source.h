@@ -8,9 +8,12 @@
 
 namespace mainwindow {
 
-// A clip row's ClipType when its text was written or edited in this program; captured and
-// imported clips leave the field empty.
+// A clip row's ClipType when the person wrote its text in this program (a new clip, a quick
+// note) and since then only typed in it.
 inline constexpr char kClipTypeWrittenHere[] = "Written";
+// Any other text: captured, imported, appended to, rewritten by the program, or holding text
+// put in from elsewhere.
+inline constexpr char kClipTypeCopied[] = "";
 
 struct KeyScriptSource {
   bool written_here = false;

@@ -30,13 +30,33 @@ constexpr int kKeyReleaseChecks = 30;
 constexpr std::uint32_t kWindowWaitFailurePauseMs = 250;
 constexpr std::uint32_t kKeyScriptStartPauseMs = 250;
 constexpr char kKeyScriptPrefix[] = "{sendkeys}";
-// How much of a script the question shows; a longer one is cut with "...".
-constexpr std::size_t kKeyScriptShownChars = 600;
+constexpr char kPasteTargetGoneText[] =
+    "The window you were pasting into has closed, so nothing was typed or pasted. "
+    "The clip is on the clipboard.";
 constexpr std::int64_t kMinClipboardReadWaitMs = 2000;
 constexpr std::uint32_t kClipboardReadStepMs = 20;
 // A paste counts as read once the target has asked nothing more for this long: a program
 // may ask for the list of formats first, or read twice for one paste.
 constexpr std::int64_t kClipboardQuietMs = 200;
+
+// For one push, the given window is the target in place of the one in front as the push
+// starts (none given: the one in front); the push's own hook is how a target is chosen.
+class PinnedPushTarget {
+ public:
+  PinnedPushTarget(capture::TPushKeys& keys, desktop::WindowHandle target)
+      : keys_(keys), previous_(keys.OnPush) {
+    if (target == desktop::kNoWindow) return;
+    keys.OnPush = [target](capture::TPushKeys&, desktop::WindowHandle& window, bool&,
+                           std::uint64_t&, std::uint32_t&) { window = target; };
+  }
+  ~PinnedPushTarget() { keys_.OnPush = std::move(previous_); }
+  PinnedPushTarget(const PinnedPushTarget&) = delete;
+  PinnedPushTarget& operator=(const PinnedPushTarget&) = delete;
+
+ private:
+  capture::TPushKeys& keys_;
+  capture::TPushKeys::OnPushEvent previous_;
+};
 
 }  // namespace
 
@@ -51,33 +71,43 @@ bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
     platform_.Beep();
     return false;
   }
+  // The paste's target is fixed now: the question below runs the message loop, whose tracking
+  // of the window in front follows the person to any other window meanwhile.
+  const desktop::WindowHandle target = LastActiveWindow;
   const bool always_keys = options_->CheckboxAlwaysSendKeys.Checked();
   const bool keys_wanted = allowKeyScript || forceKeys || always_keys;
+  const bool script = keys_wanted && text.starts_with(kKeyScriptPrefix);
+  const bool asked = script && !source.written_here;
   // Asked before the target comes forward: the question takes the focus while it shows.
-  const bool type_script = keys_wanted && text.starts_with(kKeyScriptPrefix) &&
-                           MayTypeKeyScript(text.substr(sizeof kKeyScriptPrefix - 1), source);
+  const bool type_script =
+      script && MayTypeKeyScript(text.substr(sizeof kKeyScriptPrefix - 1), source);
   desktop::WindowSystem& windows = platform_.Windows();
+  if (asked && !windows.IsWindow(target)) {
+    desktop::ShowMessageBox(kPasteTargetGoneText, "Quillvane", desktop::MessageBoxButtons::kOk,
+                            desktop::MessageBoxIcon::kWarning);
+    return false;
+  }
   const std::int64_t allowed_ms = SendkeyDelayOptionMs();
   try {
-    SleepTillActiveWindow(LastActiveWindow, allowed_ms);
+    SleepTillActiveWindow(target, allowed_ms);
   } catch (const std::exception&) {
     os::SleepMs(kWindowWaitFailurePauseMs);
   }
-  if (windows.ForegroundWindow() != LastActiveWindow) {
+  if (windows.ForegroundWindow() != target) {
     platform_.Beep();
     return false;
   }
   os::SleepMs(kForegroundRecheckMs);
-  if (windows.ForegroundWindow() != LastActiveWindow) {
-    SleepTillActiveWindow(LastActiveWindow, allowed_ms);
+  if (windows.ForegroundWindow() != target) {
+    SleepTillActiveWindow(target, allowed_ms);
   }
   if (keys_wanted) {
     if (type_script) {
-      PushKeyScript(text.substr(sizeof kKeyScriptPrefix - 1));
+      PushKeyScript(text.substr(sizeof kKeyScriptPrefix - 1), target);
       return false;
     }
     if (forceKeys || (!blobPlaced && always_keys)) {
-      SendTextAsKeystrokes(text);
+      SendTextAsKeystrokes(text, target);
       return false;
     }
   }
@@ -88,14 +118,13 @@ bool TMainForm::CopyClipBoardToActiveWindow(const std::string& text, bool allowK
 bool TMainForm::MayTypeKeyScript(const std::string& script, const KeyScriptSource& source) {
   if (source.written_here) return true;
   const std::string program = source.program.empty() ? "another program" : source.program;
-  std::string shown = script.substr(0, kKeyScriptShownChars);
-  if (script.size() > shown.size()) shown += "...";
   SuspendStayOnTop();
-  const bool yes = desktop::AskYesNo(
+  // The whole script: a harmful part may sit anywhere in it.
+  const bool yes = desktop::AskYesNoWithDetail(
       "This clip was copied from " + program +
-          " and holds keystrokes to type into the window you paste into:\r\n\r\n" + shown +
+          " and holds keystrokes to type into the window you paste into (below, in full)."
           "\r\n\r\nType these keystrokes? No pastes the clip as text.",
-      "Quillvane: Keystrokes From Another Program", desktop::MessageBoxIcon::kQuestion);
+      script, "Quillvane: Keystrokes From Another Program", desktop::MessageBoxIcon::kQuestion);
   ResumeStayOnTop();
   Trace(std::string("TMainForm::MayTypeKeyScript ") + (yes ? "yes" : "no"));
   return yes;
@@ -177,7 +206,7 @@ capture::TPushKeys& TMainForm::PushKeys() {
   return *push_keys_;
 }
 
-void TMainForm::PushKeyScript(std::string script) {
+void TMainForm::PushKeyScript(std::string script, desktop::WindowHandle target) {
   for (std::size_t at = script.find("\r\n"); at != std::string::npos;
        at = script.find("\r\n", at + 1)) {
     script.erase(at, 1);
@@ -186,13 +215,14 @@ void TMainForm::PushKeyScript(std::string script) {
   for (char& c : app) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   PushKeys().UseANSI = app == "cmd.exe";
   os::SleepMs(kKeyScriptStartPauseMs);
+  PinnedPushTarget pinned(PushKeys(), target);
   PushKeys().Push(script);
 }
 
-void TMainForm::SendTextAsKeystrokes(const std::string& text) {
+void TMainForm::SendTextAsKeystrokes(const std::string& text, desktop::WindowHandle target) {
   // Keys type Windows-1252 characters only: one the code page lacks is typed as '?', never as
   // its escape's digits.
-  PushKeyScript(capture::EscapeTextForKeystrokes(os::Cp1252WithoutEscapes(text)));
+  PushKeyScript(capture::EscapeTextForKeystrokes(os::Cp1252WithoutEscapes(text)), target);
 }
 
 }  // namespace mainwindow

@@ -11,8 +11,9 @@ unsigned char Folded(char c) { return os::Cp1252ToLower(static_cast<unsigned cha
 
 }  // namespace
 
-void TRichMemo::SetText(std::string text) {
+void TRichMemo::ChangeText(std::string text, TTextChange how) {
   const bool changed = text != text_;
+  if (changed) last_change_ = how;
   text_ = std::move(text);
   marks_.clear();
   sel_start_ = 0;

@@ -57,14 +57,26 @@ class TRichMemoScreenView : public TView {
 // Which scroll bars a memo shows.
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// Who made a change of a memo's text.
+enum class TTextChange {
+  tcProgram,  // the program's own SetText
+  tcTyped,    // the person's keys in the view: typing, deleting, undoing
+  tcPutIn,    // the person put text in from elsewhere: a paste or a drop
+};
+
 class TRichMemo : public TControl {
  public:
   explicit TRichMemo(std::string name) : TControl(std::move(name)) {}
 
   const std::string& Text() const { return text_; }
   int TextLength() const { return static_cast<int>(text_.size()); }
-  // A new text drops the marks and puts the caret at the start; runs OnChange.
-  void SetText(std::string text);
+  // A new text drops the marks and puts the caret at the start; runs OnChange. The change is
+  // the program's.
+  void SetText(std::string text) { ChangeText(std::move(text), TTextChange::tcProgram); }
+  // The person's change of the text, as the view reports it; otherwise as SetText.
+  void InputText(std::string text, TTextChange how) { ChangeText(std::move(text), how); }
+  // Who made the last change of the text (OnChange reads it).
+  TTextChange LastChange() const { return last_change_; }
 
   // How many lines high a dialog that lays the memo out shows it: one for a live sample, more
   // for a text the user writes (which then scrolls).
@@ -160,7 +172,10 @@ class TRichMemo : public TControl {
     if (hook) hook(args...);
   }
 
+  void ChangeText(std::string text, TTextChange how);
+
   std::string text_;
+  TTextChange last_change_ = TTextChange::tcProgram;
   bool word_wrap_ = true;
   TScrollStyle scroll_bars_ = TScrollStyle::ssVertical;
   int sel_start_ = 0;

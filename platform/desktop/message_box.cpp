@@ -34,6 +34,14 @@ bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIco
   return false;
 }
 
+bool AskYesNoWithDetail(const std::string& text, const std::string& detail,
+                        const std::string& caption, MessageBoxIcon icon) {
+  if (g_presenter != nullptr) return g_presenter->AskYesNoWithDetail(text, detail, caption, icon);
+  std::fprintf(stderr, "%s: %s\n%s\n(answered No)\n", caption.c_str(), text.c_str(),
+               detail.c_str());
+  return false;
+}
+
 bool AskSaveFileName(const std::string& title, const std::string& default_ext,
                      const std::string& filter, std::string& file_name) {
   return g_presenter != nullptr && g_presenter->AskSaveFileName(title, default_ext, filter, file_name);

@@ -30,6 +30,13 @@ class MessageBoxPresenter {
     (void)icon;
     return false;
   }
+  // A question with a detail that must be seen whole (a keystroke script, say), shown in a
+  // scrolling text below it; true for Yes. Presenters without such a text ask with the detail
+  // after the question's text.
+  virtual bool AskYesNoWithDetail(const std::string& text, const std::string& detail,
+                                  const std::string& caption, MessageBoxIcon icon) {
+    return AskYesNo(text + "\r\n\r\n" + detail, caption, icon);
+  }
   // The save-file dialog: a title, the default extension, the filter ("name | *.ext") and the
   // file name in and out; true when the user chose a file. Presenters without one cancel.
   virtual bool AskSaveFileName(const std::string& title, const std::string& default_ext,
@@ -51,6 +58,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
 // Asks through the installed presenter; without one, the question goes to standard error and
 // the answer is No.
 bool AskYesNo(const std::string& text, const std::string& caption, MessageBoxIcon icon);
+
+// As AskYesNo, with the detail shown whole.
+bool AskYesNoWithDetail(const std::string& text, const std::string& detail,
+                        const std::string& caption, MessageBoxIcon icon);
 
 // Asks through the installed presenter; without one the dialog counts as cancelled.
 bool AskSaveFileName(const std::string& title, const std::string& default_ext,

@@ -34,6 +34,7 @@
 #include "platform/qt/qt_format_widgets.h"
 #include "platform/qt/qt_form_views.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_memo_text_edit.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_picture_mouse.h"
 #include "platform/qt/qt_text.h"
@@ -80,7 +81,7 @@ class ClipPanelView final : public classlib::TView {
         auto* sheet_layout = new QVBoxLayout(page);
         sheet_layout->setContentsMargins(0, 0, 0, 0);
         AddToolbar(model.MemoToolbar, *sheet_layout, *page);
-        memo_ = new QPlainTextEdit(page);
+        memo_ = new MemoTextEdit(page);
         memo_->setObjectName(ToQt(model.MemoRichEdit.Name()));
         sheet_layout->addWidget(memo_);
       } else if (sheet == &model.TabSheetImage) {

@@ -78,6 +78,7 @@
 #include "platform/classlib/tree_view.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_memo_text_edit.h"
 #include "platform/qt/qt_group_icons.h"
 #include "platform/qt/qt_hot_key_edit.h"
 #include "platform/qt/qt_keys.h"
@@ -761,7 +762,7 @@ class DialogView final : public WindowView {
       widget = AddListView(*list_view, layout, parent);
     } else if (auto* rich = dynamic_cast<classlib::TRichMemo*>(&control)) {
       // A one-line memo (a live sample) stays one line high; a longer one scrolls.
-      auto* text = new QPlainTextEdit(&parent);
+      auto* text = new MemoTextEdit(&parent);
       const int lines = std::max(1, rich->DialogLines);
       if (lines == 1) {
         text->setFrameShape(QFrame::NoFrame);

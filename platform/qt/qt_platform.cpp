@@ -21,6 +21,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/os/user_folders.h"
 #include "platform/qt/qt_dbus_start.h"
+#include "platform/qt/qt_detail_question.h"
 #include "platform/qt/qt_display_loss.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_form_views.h"
@@ -105,6 +106,12 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     return RunBox(box) == QMessageBox::Yes;
   }
 
+  bool AskYesNoWithDetail(const std::string& text, const std::string& detail,
+                          const std::string& caption, desktop::MessageBoxIcon icon) override {
+    DetailQuestion box(ToQt(caption), ToQt(text), ToQt(detail), ToQtIcon(icon));
+    return RunBox(box) == QDialog::Accepted;
+  }
+
   bool AskSaveFileName(const std::string& title, const std::string& default_ext,
                        const std::string& filter, std::string& file_name) override {
     desktop::FileDialogRequest request;
@@ -153,8 +160,8 @@ class QtViews final : public classlib::TViewFactory, public desktop::MessageBoxP
     return QMessageBox::NoIcon;
   }
 
-  // Cancel (or No) without showing while the program ends.
-  int RunBox(QMessageBox& box) {
+  // Cancel (or No, or a rejected dialog) without showing while the program ends.
+  int RunBox(QDialog& box) {
     if (host_.Ending()) return QMessageBox::Cancel;
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     host_.BeginModal();

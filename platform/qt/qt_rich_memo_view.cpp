@@ -22,6 +22,7 @@
 #include "platform/classlib/rich_memo.h"
 #include "platform/classlib/wavy_line.h"
 #include "platform/qt/qt_form_views.h"
+#include "platform/qt/qt_memo_text_edit.h"
 #include "platform/qt/qt_text.h"
 
 namespace qtview {
@@ -273,8 +274,13 @@ class RichMemoView final : public classlib::TRichMemoScreenView {
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     shown_text_ = FromQt(text);
     MapPositions();
+    // Only an edit that notes it can tell text put in from elsewhere from typing.
+    const auto* noting = dynamic_cast<const MemoTextEdit*>(&edit_);
+    const classlib::TTextChange how = noting != nullptr && noting->PuttingIn()
+                                          ? classlib::TTextChange::tcPutIn
+                                          : classlib::TTextChange::tcTyped;
     typing_ = true;
-    memo_.SetText(shown_text_);
+    memo_.InputText(shown_text_, how);
     typing_ = false;
     CaretMoved();
   }

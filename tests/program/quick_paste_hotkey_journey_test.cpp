@@ -4,12 +4,15 @@
 // and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
 // way is taken many times over, as a user would. The tray icon's own menu takes a Ctrl pick. The stack's commands in the same menu paste
 // every clip of the stack once, in order, into a window that reads each paste as it comes,
-// once or, as a rich text editor does, twice.
+// once or, as a rich text editor does, twice. A clip's keystroke script is typed unasked only
+// when the person wrote it here: an appended copy or a formatting preset makes it ask, and Yes
+// types into the window the paste was for, whichever window came to the front meanwhile.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -37,6 +40,8 @@ using testing_support::WaitUntil;
 constexpr int kRounds = 20;
 // Ctrl+Alt+N (the class library's Ctrl and Alt bits with the key) opens the quick note.
 constexpr int kQuickNoteHotKey = 0x4000 | 0x8000 | 'N';
+// The question before a copied keystroke script is typed.
+constexpr char kScriptQuestion[] = "Quillvane: Keystrokes From Another Program";
 
 // The window in front: it notes every key that reaches it.
 class WatchedTarget : public testing_support::PasteTargetWindow {
@@ -179,7 +184,8 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
     std::ofstream(folder_ / "Quillvane.ini")
         << "[OptionsForm.rsPropSaver1]\r\nCheckBoxUpdateDateOnPaste.Checked=\"False\"\r\n"
            "CheckBoxShowStartupMessages.Checked=\"False\"\r\n"
-        << "HotKeyQuickNote.HotKey=" << kQuickNoteHotKey << "\r\n";
+        << "HotKeyQuickNote.HotKey=" << kQuickNoteHotKey << "\r\n"
+        << MoreOptions();
     StartProgram();
     ASSERT_TRUE(WaitForStartupDone()) << "the start-up did not register the hotkeys";
     ASSERT_TRUE(WaitUntil([&] { return tray_->DockedIcons() > 0; }, 30000))
@@ -192,6 +198,9 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
               0);
     target_->Focus();
   }
+
+  // Options lines a suite adds to the settings file before the start.
+  virtual std::string MoreOptions() { return {}; }
 
   // The menu's first three clips, newest first: "Third", "Second", "First".
   void CopyThreeClips() {
@@ -225,6 +234,49 @@ class QuickPasteFromTray : public testing_support::ProgramOnDisplay {
         20000, 5);
     EXPECT_TRUE(closed) << what << ": still open, " << NewPopups() << " popups showing";
     if (!closed) Screenshot(desktop::Rect{0, 0, 1280, 1024}, "quillvane_tray_pick_still_open.png");
+  }
+
+  // Writes the text as a quick note (its hotkey, the text typed, Ctrl+Enter) and brings the
+  // window in front back, with no keys pending; a screenshot of the note when named.
+  void WriteQuickNote(const std::string& text, const std::string& screenshot = {}) {
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+n"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled("Add a Quick Note").empty(); }, 20000))
+        << "the quick note did not open";
+    ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "20", text}), 0);
+    if (!screenshot.empty()) ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, screenshot);
+    ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+Return"}), 0);
+    ASSERT_TRUE(WaitForDatabaseText(text, 20000)) << "the note was not stored";
+    ActivateTarget();
+  }
+
+  // The window in front again, with the keys that reached it so far dropped.
+  void ActivateTarget() {
+    ASSERT_EQ(RunXdotool(display_name(),
+                         {"windowactivate", "--sync", std::to_string(target_->Handle())}),
+              0);
+    target_->Focus();
+    (void)target_->TakeKeys();
+  }
+
+  // Opens the menu and picks its newest clip ("1"); whether the question before a copied
+  // script then showed.
+  bool PickNewestAndSeeQuestion(const std::string& what) {
+    EXPECT_EQ(OpenMenu(what), std::vector<std::string>{}) << what;
+    EXPECT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
+    return WaitUntil([&] { return !WindowsTitled(kScriptQuestion).empty(); }, 20000);
+  }
+
+  // Answers the question with its default, No (Enter): the clip is pasted as its text. Whether
+  // exactly Ctrl+V came, with the text on the clipboard.
+  void AnswerNoAndExpectPasted(const std::string& text, const std::string& what) {
+    const desktop::WindowHandle question = FindWindow(kScriptQuestion, 20000);
+    ASSERT_NE(question, desktop::kNoWindow) << what;
+    ASSERT_EQ(RunXdotool(display_name(),
+                         {"windowactivate", "--sync", std::to_string(question), "key", "Return"}),
+              0);
+    const std::vector<std::string> keys = target_->WaitForKeys(1, 20000);
+    EXPECT_EQ(keys, std::vector<std::string>{"ctrl+v"}) << what << ": the script was typed";
+    EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), text) << what;
   }
 
   void TearDown() override {
@@ -504,7 +556,7 @@ TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTy
   ASSERT_TRUE(CopyTextUntilStored(copied));
   ASSERT_EQ(OpenMenu("the copied script"), std::vector<std::string>{});
   ASSERT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
-  const std::string question = "Quillvane: Keystrokes From Another Program";
+  const std::string question = kScriptQuestion;
   ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled(question).empty(); }, 20000))
       << "no question before typing a copied script";
   ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_question.png");
@@ -516,24 +568,117 @@ TEST_F(QuickPasteFromTray, ACopiedKeyScriptAsksAndPastesAsTextWhileANoteScriptTy
   EXPECT_EQ(target_->ReadClipboard("UTF8_STRING", 10000), copied);
 
   // The quick note: the person's own script.
-  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+n"}), 0);
-  ASSERT_TRUE(WaitUntil([&] { return !WindowsTitled("Add a Quick Note").empty(); }, 20000))
-      << "the quick note did not open";
-  ASSERT_EQ(RunXdotool(display_name(), {"type", "--delay", "20", "{sendkeys}note{TAB}"}), 0);
-  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_note.png");
-  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+Return"}), 0);
-  ASSERT_TRUE(WaitForDatabaseText("{sendkeys}note{TAB}", 20000)) << "the note was not stored";
-  ASSERT_EQ(RunXdotool(display_name(),
-                       {"windowactivate", "--sync", std::to_string(target_->Handle())}),
-            0);
-  target_->Focus();
-  (void)target_->TakeKeys();
+  WriteQuickNote("{sendkeys}note{TAB}", "quillvane_key_script_note.png");
+  if (HasFatalFailure()) return;
   ASSERT_EQ(OpenMenu("the note's script"), std::vector<std::string>{});
   ASSERT_EQ(RunXdotool(display_name(), {"key", "1"}), 0);
   keys = target_->WaitForKeys(5, 20000);
   EXPECT_FALSE(keys.empty());
   EXPECT_EQ(keys, (std::vector<std::string>{"n", "o", "t", "e", "Tab"}));
   EXPECT_TRUE(WindowsTitled(question).empty()) << "a note's script was questioned";
+}
+
+// The roads by which a text comes to a clip other than the person's own typing: each leaves a
+// copied text, whose script asks first. Copy and Append (Ctrl+Alt+A) copies the selection of
+// the window in front, which copies when it gets Ctrl+C; a formatting preset that lower-cases
+// applies at once, without its dialog's preview.
+class KeyScriptRoads : public QuickPasteFromTray {
+ protected:
+  static constexpr int kAppendHotKey = 0x4000 | 0x8000 | 'A';
+
+  std::string MoreOptions() override {
+    std::filesystem::create_directories(folder_ / "PresetFormats");
+    std::ofstream(folder_ / "PresetFormats" / "Lower.preset.format")
+        << "[FormattingForm.rsPropSaver1]\r\nChangeCaseCheckGroupBox.Checked=\"True\"\r\n"
+           "RadioButtonLowercase.Checked=\"True\"\r\nRadioButtonUppercase.Checked=\"False\"\r\n"
+           "RadioButtonSentenceCase.Checked=\"False\"\r\nRadioButtonTitleCase.Checked=\"False\"\r\n"
+           "RadioButtonInvertCase.Checked=\"False\"\r\n";
+    // A generous wait for the copy that the append hotkey asks of the window in front.
+    return "HotKeyAppend.HotKey=" + std::to_string(kAppendHotKey) +
+           "\r\nSendkeyDelayEdit.Text=\"5000\"\r\n"
+           "CheckBoxPreviewFormatting.Checked=\"False\"\r\n";
+  }
+
+  // Until the append hotkey's Ctrl+C reaches the window in front, which then copies the text
+  // (as another program, through xclip); whether it came.
+  bool CopyOnCtrlC(const std::string& text) {
+    const bool asked = WaitUntil(
+        [&] {
+          const std::vector<std::string> keys = target_->TakeKeys();
+          return std::find(keys.begin(), keys.end(), "ctrl+c") != keys.end();
+        },
+        20000, 5);
+    if (asked) CopyText(text);
+    return asked;
+  }
+};
+
+TEST_F(KeyScriptRoads, ANoteWithAnAppendedCopyAsksBeforeItsScriptIsTyped) {
+  WriteQuickNote("{sendkeys}x");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+a"}), 0);
+  ASSERT_TRUE(CopyOnCtrlC("evil+(abc)")) << "the append hotkey asked for no copy";
+  ASSERT_TRUE(WaitForDatabaseText("{sendkeys}x\nevil+(abc)", 20000)) << "nothing was appended";
+  ActivateTarget();
+  ASSERT_TRUE(PickNewestAndSeeQuestion("the note with the appended copy"))
+      << "the note with another program's text typed its script unasked";
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_appended.png");
+  AnswerNoAndExpectPasted("{sendkeys}x\nevil+(abc)", "the appended note");
+}
+
+TEST_F(KeyScriptRoads, ACopiedScriptLowerCasedByAPresetStillAsks) {
+  ASSERT_TRUE(CopyTextUntilStored("{sendkeys}AB{ENTER}"));
+  // The window shows with the new clip in its panel; the preset goes over the panel's text.
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
+  const desktop::WindowHandle window = FindWindow("Quillvane", 30000);
+  ASSERT_NE(window, desktop::kNoWindow) << "the window did not show";
+  bool applied = false;
+  for (int attempt = 0; attempt < 3 && !applied; ++attempt) {
+    RunXdotool(display_name(), {"windowactivate", "--sync", std::to_string(window)});
+    popups_before_ = MappedPopups(display_name());
+    RunXdotool(display_name(), {"key", "alt+e"});
+    if (!WaitUntil([&] { return MenuShown(); }, 10000, 100)) continue;
+    // The submenu opens on its first item, the preset.
+    RunXdotool(display_name(), {"key", "m"});
+    if (attempt == 0) ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_preset_menu.png");
+    RunXdotool(display_name(), {"key", "Return"});
+    applied = WaitUntil([&] { return !MenuShown(); }, 10000, 100);
+  }
+  ASSERT_TRUE(applied) << "the preset's menu item was not picked";
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_preset_applied.png");
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "ctrl+alt+w"}), 0);
+  ASSERT_TRUE(WaitForNoWindow("Quillvane", 30000)) << "the window did not go back to the tray";
+  ActivateTarget();
+  // The paste stores the edit first; the pasted text shows that the preset went over it.
+  ASSERT_TRUE(PickNewestAndSeeQuestion("the lower-cased script"))
+      << "a copied script lower-cased by a preset typed unasked";
+  AnswerNoAndExpectPasted("{sendkeys}ab{enter}", "the lower-cased script");
+}
+
+// The paste's target is fixed before the question: a window brought to the front while the
+// question shows gets nothing, and Yes types the script into the window the paste was for.
+TEST_F(KeyScriptRoads, YesTypesIntoThePastesWindowThoughAnotherCameToTheFront) {
+  WatchedTarget other(display_name());
+  ASSERT_TRUE(other.Open());
+  ASSERT_TRUE(CopyTextUntilStored("{sendkeys}hello"));
+  ActivateTarget();
+  ASSERT_TRUE(PickNewestAndSeeQuestion("the copied script")) << "no question";
+  const desktop::WindowHandle question = FindWindow(kScriptQuestion, 20000);
+  ASSERT_NE(question, desktop::kNoWindow);
+  // The other window comes to the front and takes a key, as a person's click and key would.
+  ASSERT_EQ(RunXdotool(display_name(), {"windowactivate", "--sync", std::to_string(other.Handle())}),
+            0);
+  other.Focus();
+  ASSERT_EQ(RunXdotool(display_name(), {"key", "q"}), 0);
+  EXPECT_EQ(other.WaitForKeys(1, 20000), std::vector<std::string>{"q"});
+  ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024}, "quillvane_key_script_other_window.png");
+  // Yes on the question.
+  ASSERT_EQ(RunXdotool(display_name(),
+                       {"windowactivate", "--sync", std::to_string(question), "key", "alt+y"}),
+            0);
+  EXPECT_EQ(target_->WaitForKeys(5, 20000),
+            (std::vector<std::string>{"h", "e", "l", "l", "o"}));
+  EXPECT_EQ(other.TakeKeys(), std::vector<std::string>{}) << "keys reached the other window";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +50,7 @@ class RecordingBoxes final : public desktop::MessageBoxPresenter {
   bool AskYesNo(const std::string& text, const std::string& caption,
                 desktop::MessageBoxIcon icon) override {
     questions.push_back({text, caption, icon});
+    if (while_asked) while_asked();
     if (answers.empty()) return false;
     const bool yes = answers.front();
     answers.pop_front();
@@ -58,6 +60,8 @@ class RecordingBoxes final : public desktop::MessageBoxPresenter {
   std::vector<RecordedBox> questions;
   // The user's answers in turn (true: Yes); No once they run out.
   std::deque<bool> answers;
+  // What the user does while a question shows, before answering.
+  std::function<void()> while_asked;
 };
 
 // One program instance: its desktop, loop, main window and options dialog.

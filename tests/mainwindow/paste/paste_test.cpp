@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "actions/formatting/formatting_form.h"
+#include "mainwindow/clip_list/quick_note_form.h"
 #include "mainwindow/form/main_form.h"
+#include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/settings/options_form.h"
 #include "paste_fixture.h"
 #include "platform/classlib/image_encoders.h"
@@ -181,23 +184,194 @@ TEST_F(PasteTest, AKeyScriptIsTypedOnlyWhenWrittenHereOrAllowed) {
   }
 }
 
-// What the person writes in this program is theirs: a new clip and an edited text are marked so;
-// an appended copy into an empty clip is not.
-TEST_F(PasteTest, NewAndEditedClipTextsCountAsWrittenHere) {
-  CopyText("{sendkeys}copied text");
-  RunFor(1500);
-  const std::int32_t copied = main().NewestClipIndex();
-  EXPECT_EQ(Field(copied, "ClipType"), "");
+// Only the person's own keys keep a text as much theirs as it was: a copied script the person
+// edits stays copied, a written one stays written while only typed in, and a rewrite by the
+// program or text put in from elsewhere makes a written one copied. A copied text asks before
+// its script is typed.
+TEST_F(PasteTest, OnlyThePersonsTypingKeepsAClipWrittenHere) {
+  formatting::TFormattingForm& form = main().FormattingForm();
+  form.ChangeCaseCheckGroupBox.SetChecked(true);
+  form.RadioButtonLowercase.SetChecked(true);
+  const std::string lower_case = main().MakeConfigPath("PresetFormats/Lower.preset.format");
+  form.SavePreset(lower_case);
+  form.ChangeCaseCheckGroupBox.SetChecked(false);
+  options().CheckBoxPreviewFormatting.SetChecked(false);
+  enum class Change { kTyped, kPutIn, kProgram, kPreset };
+  struct Row {
+    const char* name;
+    std::string clip_type;
+    Change change;
+    std::string stored_type;
+  };
+  const std::string written = kClipTypeWrittenHere;
+  const Row rows[] = {
+      {"copied, typed in", "", Change::kTyped, ""},
+      {"copied, lower-cased by a preset", "", Change::kPreset, ""},
+      {"written, typed in", written, Change::kTyped, written},
+      {"written, text pasted in", written, Change::kPutIn, ""},
+      {"written, rewritten by the program", written, Change::kProgram, ""},
+      {"written, lower-cased by a preset", written, Change::kPreset, ""},
+  };
   main().RestoreFromTray();  // the memo writes into the row only while the window shows
-  main().GoToClipByIndex(copied);
-  main().ClipPanel.MemoRichEdit.SetText("{sendkeys}edited");
-  main().PostTableClips();
-  EXPECT_EQ(Field(copied, "ClipText"), "{sendkeys}edited");
-  EXPECT_EQ(Field(copied, "ClipType"), mainwindow::kClipTypeWrittenHere);
+  classlib::TRichMemo& memo = main().ClipPanel.MemoRichEdit;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::int32_t index = AddRow(
+        {.text = "{sendkeys}AB{ENTER}", .application = "Web Browser", .clip_type = row.clip_type});
+    main().GoToClipByIndex(index);
+    ASSERT_EQ(memo.Text(), "{sendkeys}AB{ENTER}");
+    switch (row.change) {
+      case Change::kTyped:
+        memo.InputText("{sendkeys}AB{ENTER}C", classlib::TTextChange::tcTyped);
+        break;
+      case Change::kPutIn:
+        memo.InputText("{sendkeys}AB{ENTER}{ENTER}", classlib::TTextChange::tcPutIn);
+        break;
+      case Change::kProgram:
+        memo.SetText("{sendkeys}AB{TAB}");
+        break;
+      case Change::kPreset:
+        ASSERT_TRUE(main().ApplyFormattingPreset(lower_case, nullptr));
+        ASSERT_EQ(memo.Text(), "{sendkeys}ab{enter}");
+        break;
+    }
+    main().PostTableClips();
+    EXPECT_EQ(Field(index, "ClipType"), row.stored_type);
+    boxes_.questions.clear();
+    main().PasteClipByIndex(index, false, false, false, "", true);
+    EXPECT_EQ(boxes_.questions.size(), row.stored_type == written ? 0u : 1u);
+    RunFor(1000);
+  }
 
   main().NewClipItemClick();
   main().PostTableClips();
-  EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), mainwindow::kClipTypeWrittenHere);
+  EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), written);
+}
+
+// A quick note is the person's own only while all of its text was typed: text pasted into it,
+// or a rewrite by the program, makes it a copied text.
+TEST_F(PasteTest, AQuickNoteIsWrittenHereOnlyWhenAllOfItWasTyped) {
+  using classlib::TTextChange;
+  const struct {
+    const char* name;
+    std::vector<TTextChange> changes;
+    std::string stored_type;
+  } rows[] = {{"typed", {TTextChange::tcTyped, TTextChange::tcTyped}, kClipTypeWrittenHere},
+              {"pasted into, then typed in", {TTextChange::tcPutIn, TTextChange::tcTyped}, ""},
+              {"corrected by the program", {TTextChange::tcTyped, TTextChange::tcProgram}, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    program_->platform.Modal().Script = [&](classlib::TForm& form) {
+      auto& note = dynamic_cast<TQuickNoteForm&>(form);
+      std::string text = "{sendkeys}";
+      for (const TTextChange change : row.changes) {
+        text += "a";
+        if (change == TTextChange::tcProgram) {
+          note.RichEditNote.SetText(text);
+        } else {
+          note.RichEditNote.InputText(text, change);
+        }
+      }
+      return classlib::mrOk;
+    };
+    const std::int32_t before = main().NewestClipIndex();
+    main().DoAddNoteClip();
+    ASSERT_NE(main().NewestClipIndex(), before) << "no note was added";
+    EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), row.stored_type);
+  }
+}
+
+// The copy-and-append hotkey adds a text copied from another program: the clip is no longer
+// all the person's, so its script asks before it is typed.
+TEST_F(PasteTest, AnAppendedCopyMakesAWrittenClipACopiedOne) {
+  const struct {
+    const char* name;
+    std::string clip_type;
+    std::string text;
+    bool to_notes;
+  } rows[] = {{"a written note", kClipTypeWrittenHere, "{sendkeys}x", false},
+              {"an empty written clip", kClipTypeWrittenHere, "", false},
+              {"a copied clip", "", "{sendkeys}x", false},
+              {"a written note's notes, which templates paste", kClipTypeWrittenHere,
+               "{sendkeys}x", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    options().CheckBoxAppendToNotes.SetChecked(row.to_notes);
+    const std::int32_t index = AddRow({.text = row.text, .clip_type = row.clip_type});
+    main().AppendClipboardTextToLastClip("{sendkeys}evil+(abc)");
+    ASSERT_NE(Field(index, row.to_notes ? "Description" : "ClipText").find("evil+(abc)"),
+              std::string::npos);
+    EXPECT_EQ(Field(index, "ClipType"), "");
+    boxes_.questions.clear();
+    desk().keyboard().ClearEvents();
+    main().PasteClipByIndex(index, false, false, false, "", true);
+    EXPECT_EQ(boxes_.questions.size(), 1u);
+    RunFor(1000);
+  }
+}
+
+// The question shows the whole script, however long: a harmful part may sit at its end.
+TEST_F(PasteTest, TheQuestionShowsTheWholeScript) {
+  const std::string script = std::string(3000, 'a') + "{ENTER}the end of the script";
+  const std::int32_t index = AddRow({.text = "{sendkeys}" + script});
+  boxes_.questions.clear();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  ASSERT_EQ(boxes_.questions.size(), 1u);
+  EXPECT_NE(boxes_.questions[0].text.find(script), std::string::npos);
+}
+
+// The paste's target is fixed before the question: a window brought to the front while it
+// shows gets no keys, and a target closed meanwhile gets none either, with a word why.
+TEST_F(PasteTest, AScriptGoesOnlyToTheWindowThePasteWasFor) {
+  const std::int32_t index = AddRow({.text = "{sendkeys}ab{ENTER}"});
+  boxes_.answers = {true};
+  desktop::WindowHandle other = desktop::kNoWindow;
+  boxes_.while_asked = [&] { other = FrontWindowOf("/usr/bin/xterm", kWatched, "xterm"); };
+  desk().keyboard().ClearEvents();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  ASSERT_NE(other, desktop::kNoWindow);
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+  std::string typed;
+  for (const sim::KeyEvent& event : desk().keyboard().InjectedEvents()) {
+    if (event.direction == desktop::KeyDirection::kDown) typed += static_cast<char>(event.key);
+  }
+  EXPECT_EQ(typed, "AB\r");
+  RunFor(1000);
+
+  // A stack of two scripts: the window that came forward during the first question gets the
+  // keys of neither, and the paste's window is the last active one again afterwards.
+  desk().windows().SetForegroundWindow(target_);
+  main().TrackActiveWindow(false);
+  AddRow({.text = "{sendkeys}cd"});
+  main().SetStackMarker(index, false);
+  boxes_.answers = {true, true};
+  int questions = 0;
+  boxes_.while_asked = [&] {
+    if (++questions > 1) return;
+    desk().windows().SetForegroundWindow(other);
+    main().TrackActiveWindow(false);
+  };
+  ASSERT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), "\t", 99, false), 2);
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(desk().windows().ForegroundWindow(), target_);
+  EXPECT_EQ(main().LastActiveWindowHandle(), target_);
+  main().ClearStackMarker();
+  RunFor(1000);
+
+  // The window the paste is for closes while the question shows.
+  desk().windows().SetForegroundWindow(target_);
+  main().TrackActiveWindow(false);
+  boxes_.answers = {true};
+  boxes_.boxes.clear();
+  boxes_.while_asked = [&] { desk().windows().RemoveWindow(target_); };
+  desk().keyboard().ClearEvents();
+  main().PasteClipByIndex(index, false, false, false, "", true);
+  EXPECT_TRUE(desk().keyboard().InjectedEvents().empty());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text,
+            "The window you were pasting into has closed, so nothing was typed or pasted. The "
+            "clip is on the clipboard.");
+  EXPECT_EQ(ClipboardAnsiText(), "{sendkeys}ab{ENTER}");
 }
 
 TEST_F(PasteTest, TypedKeysGiveAQuestionMarkForACharacterTheCodePageLacks) {

@@ -41,16 +41,6 @@ using testing_support::WordRect;
 
 class MemoUnderlineOnXvfb : public testing_support::QtOnXvfb {
  protected:
-  // Without the program's platform only Qt's own events need running: until the condition
-  // holds, or kGiveUp passed.
-  void PumpQtEventsUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-
   testing_support::TempDir dictionaries_;
 };
 

@@ -146,6 +146,18 @@ class QtOnXvfb : public ::testing::Test {
   // sanitizers is slow, and a wait whose condition holds ends at once.
   static constexpr std::chrono::seconds kGiveUp{30};
 
+  // Without the program's platform only Qt's own events need running: until the condition
+  // holds (true), or kGiveUp passed.
+  static bool PumpQtEventsUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
   // Pumps until the condition holds; whether it held within kGiveUp.
   bool PumpUntil(const std::function<bool()>& holds) {
     bool held = false;
