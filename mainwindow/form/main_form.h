@@ -25,6 +25,7 @@
 #include "mainwindow/formatting/main_form_formatting_host.h"
 #include "mainwindow/group_tree/edit_group_form.h"
 #include "mainwindow/paste/get_filename_form.h"
+#include "mainwindow/paste/clipboard_read_mark.h"
 #include "mainwindow/paste/key_script_source.h"
 #include "mainwindow/group_tree/group_picker.h"
 #include "mainwindow/clip_list/import_form.h"
@@ -773,11 +774,14 @@ class TMainForm : public classlib::TForm,
   // true at once for a script written here.
   bool MayTypeKeyScript(const std::string& script, const KeyScriptSource& source);
   bool SleepTillActiveWindow(desktop::WindowHandle window, std::int64_t allowed_ms);
-  // Runs the message loop until another program has read what this one put on the clipboard
-  // since reads_before and has then asked nothing more for a while (true), or budget_ms passed
-  // or a quit came (whether it read). A paste that puts something else on the clipboard next
-  // waits first, so its target is served its own data however many times it reads.
-  bool WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms);
+  // The mark to take before a paste into target puts its data on the clipboard.
+  ClipboardReadMark MarkClipboardReads(desktop::WindowHandle target) const;
+  // Runs the message loop until the program of the mark's target has read what this one put on
+  // the clipboard since the mark and has then asked nothing more for a while (true), or
+  // budget_ms passed or a quit came (whether it read). Other programs' requests count for
+  // nothing. A paste that puts something else on the clipboard next waits first, so its target
+  // is served its own data however many times it reads.
+  bool WaitTillClipboardRead(const ClipboardReadMark& mark, std::int64_t budget_ms);
   // How long a paste waits for its target to read: the send-key delay, at least two seconds.
   std::int64_t ClipboardReadWaitMs() const;
   void SendPasteKeystroke();
@@ -1028,9 +1032,9 @@ class TMainForm : public classlib::TForm,
   void PasteBackWindowText(desktop::WindowHandle window, const std::string& text);
   // What the clipboard held before the spelling hotkey copied from another window goes back
   // on it; after a paste, once the window has read the pasted text (or the send-key delay
-  // passed without a read since reads_before).
+  // passed without a read since the mark).
   void PutBackSavedClipboard(capture::KvClipBlob& saved, bool after_paste,
-                             std::uint64_t reads_before);
+                             const ClipboardReadMark& read_mark);
   // --- Quick-paste menus: filling them, the popup loop and item actions, the hotkey actions
   // and paste-stack commands, quick actions (main_form_quick_paste*.cpp,
   // main_form_quick_actions.cpp, main_form_hotkey_actions.cpp) --------------------------------

@@ -22,7 +22,6 @@ void TMainForm::ShowFromOutside() {
   Trace("TMainForm::ShowFromOutside");
   if (WantsQuit || quit_requested_) return;
   RestoreFromTray();
-  if (!OptionsDialogVisible()) BringToFront();
 }
 
 void TMainForm::HideOrMinimize() {

@@ -86,8 +86,10 @@ void TMainForm::RestoreFromTray() {
   // The width's round trip makes the window lay itself out again when it comes back.
   Placement.Width -= 1;
   Placement.Width += 1;
+  // Minimised by the program, or by the window manager (the view tells the form): restored.
   if (Placement.WindowState == classlib::wsMinimized) Placement.WindowState = classlib::wsNormal;
   Show();
+  BringToFront();
 }
 
 void TMainForm::DoOnMinimize() { Trace("TMainForm::DoOnMinimize"); }

@@ -160,10 +160,10 @@ int TMainForm::PasteClipsFromStackMarker(const std::string& condition,
   // The target asks for the clipboard's data when it gets to the paste keystroke, and is
   // answered from the message loop: the next part replaces the clipboard only once it has.
   const auto paste_text = [this](const std::string& text, const KeyScriptSource& source) {
-    const std::uint64_t reads_before = platform_.ClipboardAccess().ReadsByOtherPrograms();
+    const ClipboardReadMark read_mark = MarkClipboardReads(LastActiveWindow);
     CopySoloPlainTextToClipboard(text);
     if (CopyClipBoardToActiveWindow(text, true, false, false, source)) {
-      WaitTillClipboardRead(reads_before, ClipboardReadWaitMs());
+      WaitTillClipboardRead(read_mark, ClipboardReadWaitMs());
     }
   };
   int pasted = 0;

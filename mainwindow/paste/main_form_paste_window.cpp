@@ -130,18 +130,22 @@ bool TMainForm::MayTypeKeyScript(const std::string& script, const KeyScriptSourc
   return yes;
 }
 
-bool TMainForm::WaitTillClipboardRead(std::uint64_t reads_before, std::int64_t budget_ms) {
+ClipboardReadMark TMainForm::MarkClipboardReads(desktop::WindowHandle target) const {
+  return {target, platform_.ClipboardAccess().ReadsByProgramOf(target)};
+}
+
+bool TMainForm::WaitTillClipboardRead(const ClipboardReadMark& mark, std::int64_t budget_ms) {
   const desktop::Clipboard& clipboard = platform_.ClipboardAccess();
-  std::uint64_t requests = clipboard.RequestsByOtherPrograms();
+  std::uint64_t requests = clipboard.RequestsByProgramOf(mark.target);
   std::int64_t quiet_ms = 0;
   // Other programs' requests are answered from the message loop: it runs while waiting.
   while (true) {
     AppProcessMessages("WaitTillClipboardRead");
-    if (clipboard.RequestsByOtherPrograms() != requests) {
-      requests = clipboard.RequestsByOtherPrograms();
+    if (clipboard.RequestsByProgramOf(mark.target) != requests) {
+      requests = clipboard.RequestsByProgramOf(mark.target);
       quiet_ms = 0;
     }
-    const bool read = clipboard.ReadsByOtherPrograms() != reads_before;
+    const bool read = clipboard.ReadsByProgramOf(mark.target) != mark.reads_before;
     if (read && quiet_ms >= kClipboardQuietMs) return true;
     if (budget_ms <= 0 || quit_requested_) return read;
     os::SleepMs(kClipboardReadStepMs);

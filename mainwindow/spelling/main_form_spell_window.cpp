@@ -37,7 +37,7 @@ void TMainForm::DoSpellWindowsObject() {
   ShowStatusMessage("Trying to spell windows object with Handle '" + std::to_string(window) +
                     "'");
   if (!text) {
-    PutBackSavedClipboard(saved_clipboard, false, 0);
+    PutBackSavedClipboard(saved_clipboard, false, {});
     platform_.Beep();
     SleepTillActiveWindow(window, SendkeyDelayOptionMs());
     return;
@@ -55,25 +55,25 @@ void TMainForm::DoSpellWindowsObject() {
   // A quit ended the check as Cancel: nothing goes back into the window, and no wait for it
   // holds the end off.
   if (quit_requested_) {
-    PutBackSavedClipboard(saved_clipboard, false, 0);
+    PutBackSavedClipboard(saved_clipboard, false, {});
     return;
   }
   if (SpellCheckEdit.Text() != *text) {
-    const std::uint64_t reads_before = platform_.ClipboardAccess().ReadsByOtherPrograms();
+    const ClipboardReadMark read_mark = MarkClipboardReads(window);
     PasteBackWindowText(window, SpellCheckEdit.Text());
-    PutBackSavedClipboard(saved_clipboard, true, reads_before);
+    PutBackSavedClipboard(saved_clipboard, true, read_mark);
   } else {
-    PutBackSavedClipboard(saved_clipboard, false, 0);
+    PutBackSavedClipboard(saved_clipboard, false, {});
     SleepTillActiveWindow(window, SendkeyDelayOptionMs());
   }
 }
 
 void TMainForm::PutBackSavedClipboard(capture::KvClipBlob& saved, bool after_paste,
-                                      std::uint64_t reads_before) {
+                                      const ClipboardReadMark& read_mark) {
   desktop::Clipboard& clipboard = platform_.ClipboardAccess();
   // The window reads the pasted text when it gets to the keys, through the message loop:
   // the clipboard must hold it until then.
-  if (after_paste && !quit_requested_) WaitTillClipboardRead(reads_before, SendkeyDelayOptionMs());
+  if (after_paste && !quit_requested_) WaitTillClipboardRead(read_mark, SendkeyDelayOptionMs());
   BeginIgnoreCapture();
   if (saved.getChunkCount() > 0) {
     saved.restoreClipboardContents(nullptr, "", -1);

@@ -56,6 +56,14 @@ void TForm::Hide() {
   if (was_visible && OnHide) OnHide();
 }
 
+void TForm::NoteMinimizedByDesktop(bool minimized) {
+  if (minimized) {
+    Placement.WindowState = wsMinimized;
+  } else if (Placement.WindowState == wsMinimized) {
+    Placement.WindowState = wsNormal;
+  }
+}
+
 void TForm::BringToFront() {
   ++front_requests_;
   Changed();

@@ -65,6 +65,10 @@ class TForm {
   void Show();
   void Hide();
   void SetVisible(bool visible) { visible ? Show() : Hide(); }
+  // The desktop made the window an icon or brought it back from one (the window manager's
+  // minimise button, its window list): the view reports it, so that Placement.WindowState says
+  // what shows and a later show or restore acts on it. A maximised state is kept otherwise.
+  void NoteMinimizedByDesktop(bool minimized);
   // Asks for the window in front of the others with the focus, restored first when it shows
   // only as an icon. A view acts on each request once.
   void BringToFront();

@@ -51,6 +51,17 @@ class Clipboard {
   // the list first or read twice for one paste: the paste is over once they have gone quiet.
   // A desktop that cannot tell always answers 0.
   virtual std::uint64_t RequestsByOtherPrograms() const { return 0; }
+  // The same two counts for the program that made the window alone: a paste waits for its
+  // target, whatever a clipboard watcher beside it reads at every change. A desktop that cannot
+  // tell which program asked, or which made the window, counts every other program's.
+  virtual std::uint64_t ReadsByProgramOf(WindowHandle window) const {
+    (void)window;
+    return ReadsByOtherPrograms();
+  }
+  virtual std::uint64_t RequestsByProgramOf(WindowHandle window) const {
+    (void)window;
+    return RequestsByOtherPrograms();
+  }
   // The line break of the desktop's text, as other programs take it from the clipboard: CR LF
   // where the clipboard follows Windows, LF on X11 (a CR shows there as a box).
   virtual std::string TextLineBreak() const { return "\r\n"; }

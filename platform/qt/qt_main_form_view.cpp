@@ -2,9 +2,10 @@
 // panels ("Tree", "Grid", "Clip Text/Data"), the two-panel status bar and the tray icon. The
 // window manager's close box and the private quit messages that other programs send (an X
 // client message "_QUILLVANE_MESSAGE": message, wParam, lParam) reach the form as window
-// messages.
+// messages; its minimise button and its restoring reach the form's window state.
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +49,12 @@ class MainWindowWidget final : public QMainWindow {
     // The form decides: an ordinary close request hides it to the tray.
     event->ignore();
     form_.PostMessage(classlib::WM_CLOSE, 0, 0);
+  }
+
+  void changeEvent(QEvent* event) override {
+    // Made an icon or brought back by the window manager, or by this view on the form's word.
+    if (event->type() == QEvent::WindowStateChange) form_.NoteMinimizedByDesktop(isMinimized());
+    QMainWindow::changeEvent(event);
   }
 
   bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
@@ -318,16 +325,15 @@ class MainFormView final : public WindowView {
       if (QWindow* native = window_.windowHandle()) native->setFlags(flags);
     }
     if (window_.isVisible() != form_.Visible()) window_.setVisible(form_.Visible());
-    // Only a change of the model's state is applied: an icon the user made through the window
-    // manager stays an icon until the program asks otherwise.
-    const classlib::TWindowState state = form_.Placement.WindowState;
-    if (form_.Visible() && state != applied_state_) {
-      if (state == classlib::wsMinimized) {
+    // The form hears of every icon the window manager makes (changeEvent): a state that
+    // differs from what shows is the program's own asking.
+    const bool minimized = form_.Placement.WindowState == classlib::wsMinimized;
+    if (form_.Visible() && minimized != window_.isMinimized()) {
+      if (minimized) {
         window_.showMinimized();
-      } else if (window_.isMinimized()) {
-        window_.showNormal();
+      } else {
+        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
       }
-      applied_state_ = state;
     }
     if (form_.Visible() && form_.FrontRequests() != applied_front_requests_) {
       applied_front_requests_ = form_.FrontRequests();
@@ -340,7 +346,6 @@ class MainFormView final : public WindowView {
  private:
   classlib::TForm& form_;
   MainWindowWidget window_;
-  classlib::TWindowState applied_state_ = classlib::wsNormal;
   std::uint32_t applied_front_requests_ = 0;
   FormKeyPreview key_preview_{form_};
 };

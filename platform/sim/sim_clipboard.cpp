@@ -141,18 +141,37 @@ const SimClipboard::Bytes* SimClipboard::Find(desktop::ClipboardFormat format) c
   return nullptr;
 }
 
-const SimClipboard::Bytes* SimClipboard::ReadFromOtherProgram(desktop::ClipboardFormat format) {
+const SimClipboard::Bytes* SimClipboard::ReadFromOtherProgram(desktop::ClipboardFormat format,
+                                                               desktop::WindowHandle reader) {
   ++requests_by_others_;
+  ++by_reader_[reader].requests;
   const Bytes* bytes = Find(format);
-  if (bytes != nullptr) ++reads_by_others_;
+  if (bytes != nullptr) {
+    ++reads_by_others_;
+    ++by_reader_[reader].reads;
+  }
   return bytes;
 }
 
-std::vector<desktop::ClipboardFormat> SimClipboard::ListFormatsForOtherProgram() {
+std::vector<desktop::ClipboardFormat> SimClipboard::ListFormatsForOtherProgram(
+    desktop::WindowHandle reader) {
   ++requests_by_others_;
+  ++by_reader_[reader].requests;
   std::vector<desktop::ClipboardFormat> formats;
   for (const Entry& entry : formats_) formats.push_back(entry.first);
   return formats;
+}
+
+std::uint64_t SimClipboard::ReadsByProgramOf(desktop::WindowHandle window) const {
+  if (window == desktop::kNoWindow) return reads_by_others_;
+  const auto found = by_reader_.find(window);
+  return found != by_reader_.end() ? found->second.reads : 0;
+}
+
+std::uint64_t SimClipboard::RequestsByProgramOf(desktop::WindowHandle window) const {
+  if (window == desktop::kNoWindow) return requests_by_others_;
+  const auto found = by_reader_.find(window);
+  return found != by_reader_.end() ? found->second.requests : 0;
 }
 
 void SimClipboard::PutFromOtherProgram(std::vector<Entry> formats) {

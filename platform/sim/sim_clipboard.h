@@ -42,6 +42,9 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   bool HeldByThisProgram() override { return held_by_program_; }
   std::uint64_t ReadsByOtherPrograms() const override { return reads_by_others_; }
   std::uint64_t RequestsByOtherPrograms() const override { return requests_by_others_; }
+  // The program is named by the window it reads through; none named: every program's counts.
+  std::uint64_t ReadsByProgramOf(desktop::WindowHandle window) const override;
+  std::uint64_t RequestsByProgramOf(desktop::WindowHandle window) const override;
   std::string TextLineBreak() const override { return line_break_; }
   void SetChangeHandler(ChangeHandler handler) override;
   void SetHolderGoneHandler(std::function<void()> handler) override;
@@ -56,11 +59,14 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   const std::vector<Entry>& Formats() const { return formats_; }
   // The data of one format; null when the clipboard lacks it.
   const Bytes* Find(desktop::ClipboardFormat format) const;
-  // Another program pastes: Find, counted as a request, and as a read when there is data.
-  const Bytes* ReadFromOtherProgram(desktop::ClipboardFormat format);
+  // Another program pastes: Find, counted as a request, and as a read when there is data;
+  // reader is the program's window that asks (kNoWindow: a program the desktop cannot name).
+  const Bytes* ReadFromOtherProgram(desktop::ClipboardFormat format,
+                                    desktop::WindowHandle reader = desktop::kNoWindow);
   // Another program asks which formats the clipboard holds (a request, no read), as a rich
   // text editor does before it reads.
-  std::vector<desktop::ClipboardFormat> ListFormatsForOtherProgram();
+  std::vector<desktop::ClipboardFormat> ListFormatsForOtherProgram(
+      desktop::WindowHandle reader = desktop::kNoWindow);
   // Another program holds the clipboard open: every Open fails while this is set.
   void RefuseOpen(bool refuse) { refuse_open_ = refuse; }
   void RefuseData(bool refuse) { refuse_data_ = refuse; }
@@ -111,6 +117,11 @@ class SimClipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   int watching_after_change_ = 0;
   std::uint64_t reads_by_others_ = 0;
   std::uint64_t requests_by_others_ = 0;
+  struct ReaderCounts {
+    std::uint64_t reads = 0;
+    std::uint64_t requests = 0;
+  };
+  std::map<desktop::WindowHandle, ReaderCounts> by_reader_;
   std::string line_break_ = "\r\n";
   bool refuse_open_ = false;
   bool refuse_data_ = false;

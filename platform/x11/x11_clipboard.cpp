@@ -13,6 +13,7 @@
 
 #include "platform/classlib/packed_dib.h"
 #include "platform/desktop/clipboard_formats.h"
+#include "x11_client_process.h"
 #include "x11_clipboard_formats.h"
 #include "x11_connection.h"
 #include "x11_connection_watch.h"
@@ -46,6 +47,7 @@ bool IsImageFormat(desktop::ClipboardFormat format) {
 // An outgoing INCR transfer: the next piece goes when the requestor deletes the property.
 struct Transfer {
   Window requestor = None;
+  XID client = None;  // the requestor's client
   Atom property = None;
   Atom type = None;
   std::shared_ptr<const Bytes> data;
@@ -79,6 +81,15 @@ struct X11Clipboard::State {
   std::size_t chunk_bytes = 0;
   std::uint64_t reads_served = 0;
   std::uint64_t requests_seen = 0;
+  // The same counts by the requesting client (its resource-id base; None for one the server
+  // could not name): at most one entry per client slot of the server.
+  struct ClientCounts {
+    std::uint64_t reads = 0;
+    std::uint64_t requests = 0;
+  };
+  std::map<XID, ClientCounts> by_client;
+  // The window last asked about and its client, which stays its client while the window lives.
+  std::optional<std::pair<Window, std::optional<XID>>> asked_client;
 
   bool open = false;
   bool emptied = false;
@@ -123,8 +134,12 @@ struct X11Clipboard::State {
   const Bytes* Owned(desktop::ClipboardFormat format) const;
   std::vector<Atom> ServedTargets() const;
   std::optional<std::pair<Atom, std::shared_ptr<const Bytes>>> ServedBytes(Atom target);
-  void Serve(const XSelectionRequestEvent& request);
-  bool ServeTarget(Window requestor, Atom property, Atom target);
+  void Serve(const XSelectionRequestEvent& request, XID client);
+  bool ServeTarget(Window requestor, XID client, Atom property, Atom target);
+  void CountRequest(XID client);
+  void CountRead(XID client);
+  // The counts of the window's client; nothing when the server cannot name it.
+  std::optional<ClientCounts> CountsOfClientOf(Window window);
   void ContinueTransfer(const XPropertyEvent& event);
   void Disown();
 };
@@ -204,6 +219,16 @@ std::uint64_t X11Clipboard::ReadsByOtherPrograms() const { return state_->reads_
 
 std::uint64_t X11Clipboard::RequestsByOtherPrograms() const { return state_->requests_seen; }
 
+std::uint64_t X11Clipboard::ReadsByProgramOf(desktop::WindowHandle window) const {
+  const auto counts = state_->CountsOfClientOf(static_cast<Window>(window));
+  return counts ? counts->reads : state_->reads_served;
+}
+
+std::uint64_t X11Clipboard::RequestsByProgramOf(desktop::WindowHandle window) const {
+  const auto counts = state_->CountsOfClientOf(static_cast<Window>(window));
+  return counts ? counts->requests : state_->requests_seen;
+}
+
 bool X11Clipboard::HeldByThisProgram() {
   State& s = *state_;
   // Asked of the server: a SelectionClear may still wait in the queue.
@@ -242,10 +267,15 @@ void X11Clipboard::State::HandleEvent(XEvent& event) {
     return;
   }
   switch (event.type) {
-    case SelectionRequest:
-      if (event.xselectionrequest.selection == clipboard) ++requests_seen;
-      Serve(event.xselectionrequest);
+    case SelectionRequest: {
+      XID client = None;
+      if (event.xselectionrequest.selection == clipboard) {
+        client = ClientOfResource(display(), event.xselectionrequest.requestor).value_or(None);
+        CountRequest(client);
+      }
+      Serve(event.xselectionrequest, client);
       break;
+    }
     case SelectionClear:
       if (event.xselectionclear.selection == clipboard) Disown();
       break;
@@ -598,7 +628,31 @@ std::optional<std::pair<Atom, std::shared_ptr<const Bytes>>> X11Clipboard::State
   return entry;
 }
 
-bool X11Clipboard::State::ServeTarget(Window requestor, Atom reply_property, Atom target) {
+void X11Clipboard::State::CountRequest(XID client) {
+  ++requests_seen;
+  ++by_client[client].requests;
+}
+
+void X11Clipboard::State::CountRead(XID client) {
+  ++reads_served;
+  ++by_client[client].reads;
+}
+
+std::optional<X11Clipboard::State::ClientCounts> X11Clipboard::State::CountsOfClientOf(
+    Window window) {
+  if (window == None) return std::nullopt;
+  // Asked once per window: the answer must not change while a paste compares counts.
+  if (!asked_client || asked_client->first != window) {
+    asked_client.emplace(window, ClientOfResource(display(), window));
+  }
+  const std::optional<XID>& client = asked_client->second;
+  if (!client) return std::nullopt;
+  const auto found = by_client.find(*client);
+  return found != by_client.end() ? found->second : ClientCounts{};
+}
+
+bool X11Clipboard::State::ServeTarget(Window requestor, XID client, Atom reply_property,
+                                      Atom target) {
   if (target == targets) {
     const std::vector<Atom> atoms = ServedTargets();
     std::vector<long> values(atoms.begin(), atoms.end());
@@ -619,7 +673,7 @@ bool X11Clipboard::State::ServeTarget(Window requestor, Atom reply_property, Ato
   if (data->size() <= chunk_bytes) {
     XChangeProperty(display(), requestor, reply_property, type, 8, PropModeReplace, data->data(),
                     static_cast<int>(data->size()));
-    ++reads_served;
+    CountRead(client);
     return true;
   }
   // Too large for one request: announce INCR and send a piece each time the requestor has
@@ -628,11 +682,11 @@ bool X11Clipboard::State::ServeTarget(Window requestor, Atom reply_property, Ato
   const long size = static_cast<long>(std::min<std::size_t>(data->size(), 0x7FFFFFFF));
   XChangeProperty(display(), requestor, reply_property, incr, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&size), 1);
-  transfers.push_back(Transfer{requestor, reply_property, type, data, 0});
+  transfers.push_back(Transfer{requestor, client, reply_property, type, data, 0});
   return true;
 }
 
-void X11Clipboard::State::Serve(const XSelectionRequestEvent& request) {
+void X11Clipboard::State::Serve(const XSelectionRequestEvent& request, XID client) {
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
   reply.display = request.display;
@@ -647,7 +701,7 @@ void X11Clipboard::State::Serve(const XSelectionRequestEvent& request) {
   if (owner && request.selection == clipboard && request.target != multiple &&
       (request.time == CurrentTime || owned_since == CurrentTime ||
        request.time >= owned_since) &&
-      ServeTarget(request.requestor, reply_property, request.target)) {
+      ServeTarget(request.requestor, client, reply_property, request.target)) {
     reply.property = reply_property;
   }
   XSendEvent(display(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -660,8 +714,8 @@ void X11Clipboard::State::ContinueTransfer(const XPropertyEvent& event) {
     return t.requestor == event.window && t.property == event.atom;
   });
   if (found == transfers.end()) return;
-  ++requests_seen;
   Transfer& transfer = *found;
+  CountRequest(transfer.client);
   const std::size_t left = transfer.data->size() - transfer.offset;
   const std::size_t piece = std::min(left, chunk_bytes);
   ErrorTrap trap(display());
@@ -671,7 +725,7 @@ void X11Clipboard::State::ContinueTransfer(const XPropertyEvent& event) {
   transfer.offset += piece;
   const bool failed = trap.Failed();
   // The empty piece (left == 0) ends the transfer: only then has the data been read.
-  if (piece == 0 && !failed) ++reads_served;
+  if (piece == 0 && !failed) CountRead(transfer.client);
   if (piece == 0 || failed) transfers.erase(found);
 }
 

@@ -56,6 +56,11 @@ class X11Clipboard : public desktop::Clipboard, public desktop::ClipboardWatch {
   // Every request of another client for the selection (TARGETS, refused ones and each INCR
   // piece taken included).
   std::uint64_t RequestsByOtherPrograms() const override;
+  // The client that made the window, as the server names it, is the program: its own requests
+  // only (it may ask through another of its windows). Every other program's when the server
+  // cannot name the window's client.
+  std::uint64_t ReadsByProgramOf(desktop::WindowHandle window) const override;
+  std::uint64_t RequestsByProgramOf(desktop::WindowHandle window) const override;
   std::string TextLineBreak() const override { return "\n"; }
 
  private:

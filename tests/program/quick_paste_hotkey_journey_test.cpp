@@ -2,11 +2,12 @@
 // is in front, under a window manager with a notification area: the menu takes the keyboard
 // and the pointer as it shows, a digit picks its clip and pastes it into the window in front,
 // and Escape or a click outside closes it without pasting and leaves the keyboard free. Each
-// way is taken many times over, as a user would. The tray icon's own menu takes a Ctrl pick. The stack's commands in the same menu paste
-// every clip of the stack once, in order, into a window that reads each paste as it comes,
-// once or, as a rich text editor does, twice. A clip's keystroke script is typed unasked only
-// when the person wrote it here: an appended copy or a formatting preset makes it ask, and Yes
-// types into the window the paste was for, whichever window came to the front meanwhile.
+// way is taken many times over, as a user would. The tray icon's own menu takes a Ctrl pick.
+// The stack's commands in the same menu paste every clip of the stack once, in order, into a
+// window that reads each paste as it comes, once or, as a rich text editor does, twice, or late
+// beside a clipboard watcher. A clip's keystroke script is typed unasked only when the person
+// wrote it here: an appended copy or a formatting preset makes it ask, and Yes types into the
+// window the paste was for, whichever window came to the front meanwhile.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "mainwindow/wait_until.h"
+#include "platform/x11/clipboard_watcher.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/x11_program_window.h"
 #include "platform/x11/xclip_runner.h"
@@ -109,9 +111,12 @@ class WatchedTarget : public testing_support::PasteTargetWindow {
   void SetReadsPerPaste(int reads) { reads_per_paste_ = reads; }
   // Pastes whose reads gave different texts.
   int DifferingReads() const { return differing_reads_; }
+  // How long after taking the Ctrl+V the window reads, as a busy program does.
+  void SetReadDelay(int delay_ms) { read_delay_ms_ = delay_ms; }
 
  private:
   std::string Paste() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(read_delay_ms_));
     if (reads_per_paste_ > 1) ReadClipboard("TARGETS", 10000);
     std::string pasted = ReadClipboard("UTF8_STRING", 10000).value_or("<nothing served>");
     for (int read = 1; read < reads_per_paste_; ++read) {
@@ -127,6 +132,7 @@ class WatchedTarget : public testing_support::PasteTargetWindow {
   int pastes_ = 0;
   int reads_per_paste_ = 1;
   int differing_reads_ = 0;
+  int read_delay_ms_ = 0;
 };
 
 struct Grabs {
@@ -493,7 +499,8 @@ TEST_F(QuickPasteFromTray, EscapeOrAClickOutsideClosesTheMenuWithoutPastingAndFr
 // marker set first from the menu ("S", "S": the clips copied next form the stack), then
 // "Paste entire stack using Tabs" ("S", "T") or "as one text Block" ("S", "B"), whose clips
 // are joined by X11's line break, LF. The window reads each paste when it gets to the
-// keystroke, once or twice; it must be served that paste's own clip every time.
+// keystroke, once or twice, or 700 ms later while a clipboard sync tool beside it reads every
+// change at once; it must be served that paste's own clip every time.
 struct StackCase {
   const char* name;
   std::vector<std::string> clips;
@@ -501,6 +508,8 @@ struct StackCase {
   const char* separator;
   int pastes;  // how many times the window pastes
   int reads_per_paste;
+  int read_delay_ms = 0;
+  bool beside_a_watcher = false;
 };
 
 class StackPasteFromTray : public QuickPasteFromTray,
@@ -509,6 +518,11 @@ class StackPasteFromTray : public QuickPasteFromTray,
 TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
   const StackCase& row = GetParam();
   target_->SetReadsPerPaste(row.reads_per_paste);
+  target_->SetReadDelay(row.read_delay_ms);
+  std::unique_ptr<testing_support::ClipboardWatcher> watcher;
+  if (row.beside_a_watcher) {
+    watcher = std::make_unique<testing_support::ClipboardWatcher>(display_name());
+  }
   PickFromMenu({"s", "s"}, "set the stack marker");
   CopyStackClips(row.clips);
   if (HasFatalFailure()) return;
@@ -531,6 +545,13 @@ TEST_P(StackPasteFromTray, EachClipOfTheStackReachesTheWindowOnceInOrder) {
   EXPECT_EQ(target_->DifferingReads(), 0);
   EXPECT_EQ(target_->Text().size(), expected.size());
   EXPECT_TRUE(target_->Text() == expected) << target_->Text().substr(0, 200);
+  if (watcher) {
+    const std::vector<std::string> watched = watcher->Read();
+    for (const std::string& clip : row.clips) {
+      EXPECT_NE(std::find(watched.begin(), watched.end(), clip), watched.end())
+          << "the watcher never read " << clip;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -542,6 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Clip B " + std::string(9000, 'B'), "Clip C " + std::string(9000, 'C')},
                   "b", "\n", 2, 1},
         StackCase{"UsingTabsReadTwice", {"stackA-1", "stackB-2", "stackC-3"}, "t", "\t", 3, 2},
+        StackCase{"UsingTabsReadLateBesideAWatcher",
+                  {"stack one qz4", "stack two qz4", "stack three qz4"}, "t", "\t", 3, 1, 700,
+                  true},
         StackCase{"AsBlocksReadTwice",
                   {"Clip A " + std::string(12000, 'A'), "Clip B " + std::string(12000, 'B'),
                    "Clip C " + std::string(12000, 'C')},

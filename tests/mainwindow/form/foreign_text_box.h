@@ -4,7 +4,9 @@
 // copies the selection, Ctrl+V reads the clipboard's text then, and Tab types a tab. Keys
 // injected before it was made are not its. Set to read more than once per paste, it pastes as
 // a rich text editor does: it asks for the list of formats, reads the text, and reads it again
-// a little later, typing what the last read gave; the keys after Ctrl+V wait meanwhile.
+// a little later, typing what the last read gave; the keys after Ctrl+V wait meanwhile. Set
+// to read late, it reads that long after it took the Ctrl+V, as a busy program does. It reads
+// through its own window, so the desktop can tell its reads from another program's.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,8 @@ class ForeignTextBox {
   int reads_per_paste = 1;
   // Pastes whose reads gave different texts.
   int differing_reads = 0;
+  // How long after the Ctrl+V the paste's first read comes; 0: at once.
+  std::uint32_t first_read_delay_ms = 0;
 
   static constexpr std::uint32_t kRereadMs = 50;
 
@@ -54,7 +58,8 @@ class ForeignTextBox {
     sel_length = 0;
   }
   std::optional<std::string> ReadText() {
-    const auto* bytes = program_.platform.desktop().clipboard().ReadFromOtherProgram(desktop::kCfText);
+    const auto* bytes =
+        program_.platform.desktop().clipboard().ReadFromOtherProgram(desktop::kCfText, window_);
     if (bytes == nullptr) return std::nullopt;
     const std::string read(bytes->begin(), bytes->end());
     return read.substr(0, read.find('\0'));
@@ -64,12 +69,13 @@ class ForeignTextBox {
     while (reads_left_ > 0) {
       if (static_cast<std::int32_t>(os::TickCountMs() - next_read_ms_) < 0) return false;
       const std::optional<std::string> again = ReadText();
-      if (again != pasting_) ++differing_reads;
+      // A late first read has nothing before it to differ from.
+      if (pasting_ && again != pasting_) ++differing_reads;
       if (again) pasting_ = again;
       --reads_left_;
       next_read_ms_ = os::TickCountMs() + kRereadMs;
     }
-    Type(*pasting_);
+    if (pasting_) Type(*pasting_);
     return true;
   }
   void ReadKeys() {
@@ -98,7 +104,15 @@ class ForeignTextBox {
         bytes.push_back(0);
         desk.clipboard().PutFromOtherProgram({{desktop::kCfText, bytes}});
       } else if (event.key == 'V') {
-        if (reads_per_paste > 1) desk.clipboard().ListFormatsForOtherProgram();
+        if (reads_per_paste > 1) desk.clipboard().ListFormatsForOtherProgram(window_);
+        if (first_read_delay_ms > 0) {
+          ++pastes;
+          pasting_.reset();
+          reads_left_ = reads_per_paste;
+          next_read_ms_ = os::TickCountMs() + first_read_delay_ms;
+          ++read_;
+          return;
+        }
         pasting_ = ReadText();
         if (!pasting_) continue;
         ++pastes;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,46 @@ TEST_F(TrayTest, TwoLeftClicksShowOrHideTheWindowAndOpenNoMenu) {
   EXPECT_FALSE(main().Visible());
   RunFor(1000);
   EXPECT_EQ(tray().PopupCount(), 0u);
+}
+
+// A window the desktop made an icon (the window manager's minimise button, which the view
+// reports to the form) counts as minimised: the tray menu's show item, the show/hide hotkey and
+// a double left click each restore it and ask for it in front.
+TEST_F(TrayTest, AWindowTheDesktopMinimisedComesBackInFrontEachWay) {
+  const struct {
+    const char* name;
+    std::function<void()> bring_back;
+  } rows[] = {
+      {"the tray menu's item", [&] { tray().PopupMenu.Find("ShowFormItem")->Click(); }},
+      {"the show/hide hotkey", [&] { main().ToggleMainWindow(); }},
+      {"a double left click",
+       [&] {
+         Click(TTrayButton::kLeft);
+         RunFor(200);
+         Click(TTrayButton::kLeft);
+       }},
+  };
+  main().RestoreFromTray();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    main().NoteMinimizedByDesktop(true);
+    ASSERT_TRUE(main().Visible());
+    EXPECT_TRUE(main().IsHiddenOrMinimized());
+    const std::uint32_t front_requests = main().FrontRequests();
+    row.bring_back();
+    EXPECT_TRUE(main().Visible());
+    EXPECT_EQ(main().Placement.WindowState, classlib::wsNormal);
+    EXPECT_FALSE(main().IsHiddenOrMinimized());
+    EXPECT_EQ(main().FrontRequests(), front_requests + 1);
+    RunFor(1000);
+    EXPECT_EQ(tray().PopupCount(), 0u);
+  }
+  // Brought back by the desktop itself, it is shown again: the hotkey hides it.
+  main().NoteMinimizedByDesktop(true);
+  main().NoteMinimizedByDesktop(false);
+  EXPECT_FALSE(main().IsHiddenOrMinimized());
+  main().ToggleMainWindow();
+  EXPECT_FALSE(main().Visible());
 }
 
 TEST_F(TrayTest, TwoRightClicksSwitchCaptureAndItsIcon) {

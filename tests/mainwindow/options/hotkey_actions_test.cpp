@@ -9,12 +9,14 @@
 
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/settings/options_form.h"
+#include "clipboard_watcher_program.h"
 #include "foreign_text_box.h"
 #include "quick_paste_fixture.h"
 
 namespace mainwindow {
 namespace {
 
+using testing_support::ClipboardWatcherProgram;
 using testing_support::ForeignTextBox;
 using testing_support::QuickPasteTest;
 
@@ -105,6 +107,38 @@ TEST_F(HotkeyActionsTest, AWindowThatReadsEachPasteTwiceGetsEachClipOnceInOrder)
     EXPECT_EQ(box.differing_reads, 0);
     EXPECT_TRUE(box.text == expected) << box.text.size() << " characters pasted, "
                                       << box.text.substr(0, 40);
+    main().ClearStackMarker();
+    main().Store()->DeleteUnprotectedClipsOfGroup(4);
+  }
+}
+
+// A window that reads late while a clipboard watcher beside it reads every change at once still
+// gets every clip, in order: only the target's own reads end the wait for it.
+TEST_F(HotkeyActionsTest, AWindowThatReadsLateBesideAWatcherGetsEachClipInOrder) {
+  struct Case {
+    const char* name;
+    bool as_block;
+    const char* separator;
+    std::vector<std::size_t> sizes;
+    int pastes;
+  } const cases[] = {
+      {"clip by clip", false, "\t", {3, 3, 3}, 3},
+      {"as blocks", true, "\r\n", {15000, 15000, 15000}, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string expected = MarkStackOf(row.sizes, row.separator);
+    ForeignTextBox box(*program_, target_);
+    box.first_read_delay_ms = 700;
+    ClipboardWatcherProgram watcher(*program_);
+    EXPECT_EQ(main().PasteClipsFromStackMarker(main().GetStackFilter(), row.separator, 99,
+                                               row.as_block),
+              static_cast<int>(row.sizes.size()));
+    RunFor(1500);
+    EXPECT_EQ(box.pastes, row.pastes);
+    EXPECT_TRUE(box.text == expected) << box.text.size() << " characters pasted, "
+                                      << box.text.substr(0, 40);
+    EXPECT_GE(watcher.read.size(), static_cast<std::size_t>(row.pastes));
     main().ClearStackMarker();
     main().Store()->DeleteUnprotectedClipsOfGroup(4);
   }

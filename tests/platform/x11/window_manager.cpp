@@ -1,6 +1,7 @@
 #include "window_manager.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -96,6 +97,27 @@ std::vector<std::string> NetWmStateNames(const std::string& display_name, unsign
     if (name) names.emplace_back(name.get());
   }
   return names;
+}
+
+void MinimizeThroughWindowManager(const std::string& display_name, unsigned long window) {
+  const x11::Connection connection(display_name);
+  XIconifyWindow(connection.display(), window, DefaultScreen(connection.display()));
+  XSync(connection.display(), False);
+}
+
+std::optional<long> ManagedWindowState(const std::string& display_name, unsigned long window) {
+  const x11::Connection connection(display_name);
+  const Atom wm_state = connection.Intern("WM_STATE");
+  const auto state = connection.ReadLongs(window, wm_state, wm_state);
+  if (!state || state->empty()) return std::nullopt;
+  return static_cast<long>(state->front());
+}
+
+unsigned long ActiveWindow(const std::string& display_name) {
+  const x11::Connection connection(display_name);
+  const auto active =
+      connection.ReadLongs(connection.root(), connection.Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  return active && !active->empty() ? static_cast<unsigned long>(active->front()) : 0;
 }
 
 }  // namespace testing_support

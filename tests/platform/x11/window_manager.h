@@ -29,4 +29,15 @@ class WindowManager {
 // The names of the atoms in the window's _NET_WM_STATE; empty when it has none.
 std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window);
 
+// Asks the window manager to make the client's top-level window an icon, as its title bar's
+// minimise button does (WM_CHANGE_STATE with IconicState).
+void MinimizeThroughWindowManager(const std::string& display_name, unsigned long window);
+// The window's WM_STATE as the window manager keeps it: 1 normal, 3 iconic; nothing when it
+// has none (withdrawn, or never managed).
+std::optional<long> ManagedWindowState(const std::string& display_name, unsigned long window);
+inline constexpr long kNormalWindowState = 1;
+inline constexpr long kIconicWindowState = 3;
+// The window the window manager names active on the root (_NET_ACTIVE_WINDOW); 0 for none.
+unsigned long ActiveWindow(const std::string& display_name);
+
 }  // namespace testing_support

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,12 @@
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_clipboard_formats.h"
 #include "platform/sim/clipboard_format_registry_sim.h"
+#include "clipboard_watcher.h"
 #include "selection_owner.h"
 #include "xclip_runner.h"
+
+// Xlib's macros after GoogleTest's headers.
+#include "mainwindow/paste_target_window.h"
 
 namespace {
 
@@ -265,6 +272,66 @@ TEST_F(X11ClipboardTest, EveryRequestOfAnotherProgramIsCountedAndEachReadOfTheDa
     if (step.served != nullptr) EXPECT_EQ(pasted.output, step.served);
     EXPECT_EQ(clipboard->ReadsByOtherPrograms() - reads, step.reads);
     EXPECT_EQ(clipboard->RequestsByOtherPrograms() - requests, step.requests);
+  }
+}
+
+// A paste waits for its target's program alone: a watcher beside it that reads every change at
+// once is another client, and its requests count for the target's window not at all; the
+// target's own read counts once, INCR included. A window of no client the server can name
+// counts every program's.
+TEST_F(X11ClipboardTest, ReadsAreCountedForTheProgramThatMadeTheWindowAlone) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t watcher_reads;  // an INCR transfer the watcher only asks for
+  } rows[] = {{"a short text", "read late", 1}, {"five megabytes", std::string(5 << 20, 'w'), 0}};
+  const auto pump_until = [&](const std::function<bool()>& done) {
+    // Up to 20 s: a loaded machine may start the other clients late.
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      clipboard->ProcessEvents();
+      usleep(10000);
+    }
+    return done();
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing_support::PasteTargetWindow target(display_name());
+    ASSERT_TRUE(target.Open());
+    const desktop::WindowHandle window = target.Handle();
+    testing_support::ClipboardWatcher watcher(display_name());
+    const std::uint64_t reads = clipboard->ReadsByOtherPrograms();
+    const std::uint64_t requests = clipboard->RequestsByOtherPrograms();
+    const std::uint64_t target_reads = clipboard->ReadsByProgramOf(window);
+    const std::uint64_t target_requests = clipboard->RequestsByProgramOf(window);
+    blob->reset();
+    const std::string terminated = row.text + '\0';
+    blob->appendChunk(capture::KvClipFormatChunk(desktop::kCfText, terminated.data(),
+                                                 static_cast<std::int32_t>(terminated.size()),
+                                                 ""));
+    ASSERT_TRUE(blob->restoreClipboardContents(nullptr, "", -1)) << blob->getLastError();
+
+    ASSERT_TRUE(pump_until([&] {
+      return clipboard->RequestsByOtherPrograms() > requests &&
+             watcher.Read().size() == row.watcher_reads;
+    })) << "the watcher did not read";
+    EXPECT_EQ(clipboard->ReadsByOtherPrograms() - reads, row.watcher_reads);
+    EXPECT_EQ(clipboard->ReadsByProgramOf(window), target_reads);
+    EXPECT_EQ(clipboard->RequestsByProgramOf(window), target_requests);
+
+    auto pasted = std::async(std::launch::async,
+                             [&] { return target.ReadClipboard("UTF8_STRING", 20000); });
+    ASSERT_TRUE(pump_until([&] {
+      return pasted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    const std::optional<std::string> text = pasted.get();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(*text == row.text) << text->size() << " bytes read";
+    EXPECT_EQ(clipboard->ReadsByProgramOf(window) - target_reads, 1u);
+    EXPECT_GT(clipboard->RequestsByProgramOf(window), target_requests);
+    EXPECT_EQ(clipboard->ReadsByOtherPrograms() - reads, row.watcher_reads + 1);
+    EXPECT_EQ(clipboard->ReadsByProgramOf(desktop::kNoWindow), clipboard->ReadsByOtherPrograms());
+    EXPECT_EQ(clipboard->RequestsByProgramOf(desktop::kNoWindow),
+              clipboard->RequestsByOtherPrograms());
   }
 }
 
