@@ -502,9 +502,14 @@ TEST_F(DatabaseRepairTest, ARepairSaysInNumbersWhatTheDamageTookAndKeepsNoJunk) 
                                 "optimized.\r\n\r\nNot all that the damage reached could be "
                                 "kept:\r\n Clip Table: "))
         << box;
-    if (removed > 0) EXPECT_NE(box.find(clips(removed) + " removed"), std::string::npos) << box;
-    if (emptied > 0) EXPECT_NE(box.find(clips(emptied) + " emptied"), std::string::npos) << box;
-    if (cut > 0) EXPECT_NE(box.find(clips(cut) + " cut short"), std::string::npos) << box;
+    const struct {
+      int count;
+      const char* words;
+    } losses[] = {{removed, " removed"}, {emptied, " emptied"}, {cut, " cut short"}};
+    for (const auto& loss : losses) {
+      if (loss.count == 0) continue;
+      EXPECT_NE(box.find(clips(loss.count) + loss.words), std::string::npos) << box;
+    }
     EXPECT_NE(box.find(clips(kept) + " kept."), std::string::npos) << box;
     store_->DatabaseShutdown();
     store_.reset();
