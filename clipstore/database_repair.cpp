@@ -106,9 +106,9 @@ RepairLosses ClipStore::RepairOneTable(dbc::TLEDRATable& table, bool force_index
   }
   table.UpgradeTable();
   table.OptimizeTable("", false);
-  const std::int32_t emptied_removed = &table == &TableClips ? RemoveEmptiedClips() : 0;
-  const RepairLosses losses = tally.Losses(CountRecords(table), emptied_removed);
   const bool clips = &table == &TableClips;
+  const std::int32_t emptied_removed = clips ? RemoveEmptiedClips() : 0;
+  const RepairLosses losses = tally.Losses(CountRecords(table), emptied_removed);
   host_.WriteLogLine(
       RepairLogLine(clips ? "Clip Table" : "Group Table", clips ? "clip" : "group", losses));
   return losses;
