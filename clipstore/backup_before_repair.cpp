@@ -30,7 +30,7 @@ bool IsClipStoreTableFile(const std::filesystem::path& file, const std::string& 
 
 }  // namespace
 
-void ClipStore::BackupBeforeRepair() {
+bool ClipStore::BackupBeforeRepair() {
   StopBackupMove();
   const std::string moment = classlib::FormatDateTime("c", host_.GetCurrentDateTime());
   const std::string folder = GetBackupFolder();
@@ -42,7 +42,7 @@ void ClipStore::BackupBeforeRepair() {
         host_.ShowBox("Your current database has been successfully backed up to:\r\n " + path +
                           ".",
                       "Information", BoxIcon::kInformation);
-        return;
+        return true;
       }
       engine_failure = "the backup did not complete";
     } catch (const std::exception& error) {
@@ -52,8 +52,7 @@ void ClipStore::BackupBeforeRepair() {
   // A missing folder is the user's setting to fix: DoBackupMove says so.
   if (engine_failure.empty()) {
     std::string path;
-    DoBackupMove(path);
-    return;
+    return DoBackupMove(path);
   }
   const std::string copy_folder = folder + kDamagedFilesPrefix + Kvb_SafeFilename(moment, true);
   std::error_code error;
@@ -75,13 +74,14 @@ void ClipStore::BackupBeforeRepair() {
                              "failed: " + error.message() + ".";
     host_.WriteLogLine(text);
     host_.ShowBox(text, "Error..", BoxIcon::kError);
-    return;
+    return false;
   }
   const std::string text =
       "The damaged tables could not be read into a backup (" + engine_failure +
       ").\r\n\r\nTheir files were copied as they are to:\r\n " + copy_folder + ".";
   host_.WriteLogLine(text);
   host_.ShowBox(text, "Information", BoxIcon::kInformation);
+  return true;
 }
 
 }  // namespace clipstore

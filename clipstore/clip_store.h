@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clipstore/clip_store_host.h"
+#include "clipstore/repair_losses.h"
 #include "dbengine/components/component_unit.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/components/engine_component.h"
@@ -167,8 +168,9 @@ class ClipStore {
   // failure. The last backup time moves on either way.
   bool DoBackupMove(std::string& file_path);
   // The backup a repair makes first, with its box: a backup file when the tables can be read,
-  // else a copy of their files as they are in a dated folder beside the backups.
-  void BackupBeforeRepair();
+  // else a copy of their files as they are in a dated folder beside the backups. Whether the
+  // data is kept either way.
+  bool BackupBeforeRepair();
   // Keeps the newest backups of this program; other files in the folder are never touched.
   void RotateBackups();
   // Restores a backup the user chooses over both tables; the database is connected and the
@@ -319,8 +321,14 @@ class ClipStore {
   std::unique_ptr<BackgroundBackup> background_backup_;
   std::uint64_t backup_generation_ = 0;
   const std::shared_ptr<ClipStore*> self_ = std::make_shared<ClipStore*>(this);
-  // Repair, upgrade and optimise of one table, closed.
-  static void RepairOneTable(dbc::TLEDRATable& table);
+  // Repair, upgrade and optimise of one table, closed, and of the clip table the records left
+  // holding nothing deleted; the operations log says what that took, and so does the result.
+  RepairLosses RepairOneTable(dbc::TLEDRATable& table, bool force_index_rebuild = false);
+  // The records of the closed table.
+  std::int32_t CountRecords(dbc::TLEDRATable& table);
+  // The box after a repair that lost records or values: done, then each table's losses.
+  void ShowRepairLosses(const std::string& done, const std::vector<std::string>& losses,
+                        bool backed_up);
   // How opening the database failed: the report's text, its show flag, and whether the engine
   // raised it (a table it could not read) rather than anything else.
   struct OpenFailure {
@@ -338,11 +346,14 @@ class ClipStore {
   };
   // Requires: both tables closed.
   TableSoundness VerifyTables();
-  // Deletes the clip records a repair kept that hold nothing to show or paste. Requires: both
-  // tables closed.
-  void RemoveEmptiedClips();
+  // Deletes the clip records a repair kept that hold nothing to show or paste; how many.
+  // Requires: both tables closed.
+  std::int32_t RemoveEmptiedClips();
   // The start's check after the open; open_failure is the open's report, empty when it opened.
   void CheckTablesAtStart(const std::string& open_failure);
+  // The box after a declined repair left the clip table closed (reason: the engine's words):
+  // no copy is stored until the database is repaired, and where to repair it.
+  void ShowCaptureStopped(const std::string& reason);
   // The damaged tables' report, the question, and on Yes the backup (kept beside the others,
   // never rotating one away) and the repair of the damaged tables; true when they were
   // repaired and verify now. Requires: both closed.

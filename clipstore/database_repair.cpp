@@ -4,6 +4,7 @@
 
 #include "clipstore/clip_schema.h"
 #include "clipstore/clip_store.h"
+#include "clipstore/repair_losses.h"
 #include "clipstore/table_file_extensions.h"
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include <system_error>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+#include "dbengine/components/progress_events.h"
 #include "platform/classlib/exception.h"
 #include "platform/os/files.h"
 
@@ -44,11 +47,20 @@ class TablesClosedFor {
   TablesClosedFor(const TablesClosedFor&) = delete;
   TablesClosedFor& operator=(const TablesClosedFor&) = delete;
 
-  // Tried once: a failure is the caller's to report, not the destructor's to repeat.
+  // Tried once: a failure is the caller's to report, not the destructor's to repeat. Each
+  // table is tried, so that one that opens serves while the other does not; the first failure
+  // is passed on.
   void Reopen() {
     pending_ = false;
-    store_.TableClips.SetActive(true);
-    store_.TableGroups.SetActive(true);
+    std::exception_ptr failure;
+    for (dbc::TLEDRATable* table : {&store_.TableClips, &store_.TableGroups}) {
+      try {
+        table->SetActive(true);
+      } catch (const std::exception&) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
@@ -61,6 +73,24 @@ std::string DamagedPart(bool groups_sound, bool clips_sound) {
   return groups_sound ? "Clip Table" : "Group Table";
 }
 
+// Feeds the table's repair report to the tally while it lives.
+class RepairReportCollector {
+ public:
+  RepairReportCollector(dbc::TLEDRATable& table, RepairReportTally& tally)
+      : table_(table), saved_(std::move(table.OnRepairLog)) {
+    table_.OnRepairLog = [&tally](classlib::TComponent&, const std::string& line) {
+      tally.Take(line);
+    };
+  }
+  ~RepairReportCollector() { table_.OnRepairLog = std::move(saved_); }
+  RepairReportCollector(const RepairReportCollector&) = delete;
+  RepairReportCollector& operator=(const RepairReportCollector&) = delete;
+
+ private:
+  dbc::TLEDRATable& table_;
+  dbc::TLogEvent saved_;
+};
+
 }  // namespace
 
 void ClipStore::StampLastOptimizationDate() {
@@ -68,10 +98,31 @@ void ClipStore::StampLastOptimizationDate() {
                         os::UnixSecondsNow());
 }
 
-void ClipStore::RepairOneTable(dbc::TLEDRATable& table) {
-  table.RepairTable(false);
+RepairLosses ClipStore::RepairOneTable(dbc::TLEDRATable& table, bool force_index_rebuild) {
+  RepairReportTally tally;
+  {
+    const RepairReportCollector collect(table, tally);
+    table.RepairTable(force_index_rebuild);
+  }
   table.UpgradeTable();
   table.OptimizeTable("", false);
+  const bool clips = &table == &TableClips;
+  const std::int32_t emptied_removed = clips ? RemoveEmptiedClips() : 0;
+  const RepairLosses losses = tally.Losses(CountRecords(table), emptied_removed);
+  host_.WriteLogLine(
+      RepairLogLine(clips ? "Clip Table" : "Group Table", clips ? "clip" : "group", losses));
+  return losses;
+}
+
+std::int32_t ClipStore::CountRecords(dbc::TLEDRATable& table) {
+  LEDRAQueryClipHelper.Close();
+  LEDRAQueryClipHelper.SQL().SetText("SELECT COUNT(*) AS Records FROM " + table.TableName());
+  LEDRAQueryClipHelper.ExecSQL();
+  const std::int32_t records = LEDRAQueryClipHelper.Active() && !LEDRAQueryClipHelper.IsEmpty()
+                                   ? LEDRAQueryClipHelper.FieldByName("Records").AsInteger()
+                                   : 0;
+  LEDRAQueryClipHelper.Close();
+  return records;
 }
 
 void ClipStore::OptimizeTables() {
@@ -89,7 +140,7 @@ void ClipStore::OptimizeTables() {
   }
 }
 
-void ClipStore::RemoveEmptiedClips() {
+std::int32_t ClipStore::RemoveEmptiedClips() {
   // Every clip has a title, a text or a blob: a record without any is one the damage emptied.
   LEDRAQueryClipHelper.Close();
   LEDRAQueryClipHelper.SQL().SetText("DELETE FROM " + TableClips.TableName() +
@@ -98,10 +149,7 @@ void ClipStore::RemoveEmptiedClips() {
   LEDRAQueryClipHelper.ExecSQL();
   const std::int32_t removed = LEDRAQueryClipHelper.RowsAffected();
   LEDRAQueryClipHelper.Close();
-  if (removed > 0) {
-    host_.WriteLogLine("Repair removed " + std::to_string(removed) +
-                       " clip record(s) the damage had emptied.");
-  }
+  return removed;
 }
 
 ClipStore::TableSoundness ClipStore::VerifyTables() {
@@ -133,12 +181,17 @@ bool ClipStore::OfferRepair(TableSoundness sound) {
   }
   // The backup keeps the damaged data beside the good backups, which it must not rotate away;
   // a failed one has shown its own box and the repair goes on.
-  BackupBeforeRepair();
+  const bool backed_up = BackupBeforeRepair();
+  // What each repair took, in the closing box's words.
+  std::vector<std::string> losses;
   try {
-    if (!sound.groups) RepairOneTable(TableGroups);
+    if (!sound.groups) {
+      const RepairLosses groups = RepairOneTable(TableGroups);
+      if (groups.Any()) losses.push_back(RepairLossesText("Group Table", "group", groups));
+    }
     if (!sound.clips) {
-      RepairOneTable(TableClips);
-      RemoveEmptiedClips();
+      const RepairLosses clips = RepairOneTable(TableClips);
+      if (clips.Any()) losses.push_back(RepairLossesText("Clip Table", "clip", clips));
     }
   } catch (const std::exception& error) {
     // The check below tells what is left to mend; the log keeps why.
@@ -147,8 +200,20 @@ bool ClipStore::OfferRepair(TableSoundness sound) {
   // The repairs' own results say only whether something was mended.
   const TableSoundness after = VerifyTables();
   if (!after.Both()) return MakeUnmendedTablesAnew(after);
-  host_.ShowInformationMessage(kCaption, "QVN database table(s) repaired and optimized.");
+  const std::string done = "QVN database table(s) repaired and optimized.";
+  host_.ShowInformationMessage(kCaption, done);
+  if (!losses.empty()) ShowRepairLosses(done, losses, backed_up);
   return true;
+}
+
+void ClipStore::ShowRepairLosses(const std::string& done, const std::vector<std::string>& losses,
+                                 bool backed_up) {
+  std::string text = done + "\r\n\r\nNot all that the damage reached could be kept:";
+  for (const std::string& table : losses) text += "\r\n " + table;
+  if (backed_up) {
+    text += "\r\n\r\nThe backup made before the repair keeps the database as it was.";
+  }
+  host_.ShowBox(text, "Quillvane Database Repaired", Icon::kWarning);
 }
 
 bool ClipStore::RebuildUnreadableTable(dbc::TLEDRATable& table, const std::string& folder) {
@@ -167,10 +232,7 @@ bool ClipStore::RebuildUnreadableTable(dbc::TLEDRATable& table, const std::strin
     }
     const std::int32_t sound = table.RebuildDataHeader(TableOptions(0));
     // The index keys point at slots as the damaged header laid them out: built anew.
-    table.RepairTable(true);
-    table.UpgradeTable();
-    table.OptimizeTable("", false);
-    if (&table == &TableClips) RemoveEmptiedClips();
+    RepairOneTable(table, true);
     if (table.VerifyTable()) {
       host_.WriteLogLine("The " + name + " data header was rebuilt from its known fields; " +
                          std::to_string(sound) + " record(s) read. The damaged files are in " +
@@ -251,6 +313,8 @@ void ClipStore::CheckTablesAtStart(const std::string& open_failure) {
     } catch (const std::exception& error) {
       host_.ShowStatusMessageError(
           std::string("The database tables could not be opened again: ") + error.what(), false);
+      // Without the clip table every copy is lost: one box says so, and how to mend it.
+      if (!TableClips.Active()) ShowCaptureStopped(error.what());
     }
     return;
   }
@@ -262,6 +326,15 @@ void ClipStore::CheckTablesAtStart(const std::string& open_failure) {
     }
   }
   closed.Reopen();
+}
+
+void ClipStore::ShowCaptureStopped(const std::string& reason) {
+  host_.ShowBox("Nothing you copy will be captured until the database is repaired: the clip "
+                "table could not be opened (" + reason + ").\r\n\r\nTo repair it, choose "
+                "Tools > More Database operations (export, restore, etc.)... and then "
+                "\"Verify, Repair, Optimize Database..\", or start Quillvane again and answer "
+                "Yes when it offers the repair.",
+                "Quillvane Database Not Repaired", Icon::kWarning);
 }
 
 void ClipStore::DoVerifyAndRepairDatabase() {

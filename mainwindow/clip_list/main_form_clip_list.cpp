@@ -44,7 +44,7 @@ void TMainForm::SetupClipList() {
   // Raised while the list paints: the status line and the log only, never a box.
   tvClips.OnReadError = [this](classlib::TDBGrid&, int row, const std::string& field,
                                const std::string& message) {
-    ShowStatusMessageError(UnreadableClipText(row, field, message), false, false, false);
+    ShowStatusMessageError(UnreadableClipText("EX70", row, field, message), false, false, false);
   };
   tvClips.OnGetContentStyle = [this](classlib::TDBGrid&, int row,
                                      classlib::TGridContentStyle& style) {

@@ -7,7 +7,8 @@
 namespace mainwindow {
 
 // A row of the clip list (counted from 0; -1 when not one row's) and its field ("" for the
-// whole record) that could not be read.
-std::string UnreadableClipText(int row, const std::string& field, const std::string& message);
+// whole record) that could not be read; code tags the reporting site ("EX70").
+std::string UnreadableClipText(const std::string& code, int row, const std::string& field,
+                               const std::string& message);
 
 }  // namespace mainwindow

@@ -1,6 +1,7 @@
 // TMainForm's clip panel over the clip table: loading the focused clip into the panel and the
 // "current clip" members, editing it (the row goes into edit mode, is stamped once and takes
 // each change at once) and posting it, and the defaults of a new row.
+#include "mainwindow/clip_list/unreadable_clip_text.h"
 #include "mainwindow/form/main_form.h"
 #include "mainwindow/paste/key_script_source.h"
 
@@ -225,7 +226,9 @@ void TMainForm::ClipFocusChanged() {
     ShowClipSizeInStatusBar(size, lines);
     CurrentClipChanges();
   } catch (const classlib::Exception& error) {
-    ShowStatusMessageError(error.what(), false, false, true);
+    // The row the list marks unreadable: the status line names it, as the list's report does.
+    ShowStatusMessageError(UnreadableClipText("EX71", tvClips.FocusedRow(), "", error.what()),
+                           false, false, true);
     platform_.Beep();
     show_unreadable_clip();
   } catch (const std::exception&) {

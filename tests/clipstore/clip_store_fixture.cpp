@@ -67,6 +67,7 @@ std::int32_t ClipStoreTest::AddClip(const Clip& clip) {
     clips.FieldByName("FileList").SetAsString(clip.file_list);
     clips.FieldByName("FileCount").SetAsInteger(1);
   }
+  if (!clip.text.empty()) clips.FieldByName("ClipText").SetAsString(clip.text);
   clips.Post();
   return clips.FieldByName("Index").AsInteger();
 }

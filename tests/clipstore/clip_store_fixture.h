@@ -155,6 +155,7 @@ class ClipStoreTest : public ::testing::Test {
     bool favorite = false;
     classlib::TDateTime modified = 46000;
     std::string file_list{};  // sets FileCount 1 when not empty
+    std::string text{};       // ClipText, NULL when empty
   };
   // Appends the clip to the open clip table; its Index.
   std::int32_t AddClip(const Clip& clip);

@@ -309,13 +309,20 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
     }
     Store().OpenAtStart(config_dir_);
     EXPECT_EQ(host_.questions.size(), 1u) << "the damage was not noticed";
+    // The box of what the repair lost comes last, when it lost anything.
+    std::vector<std::string> boxes = host_.boxes;
+    std::string losses_box;
+    if (!boxes.empty() && boxes.back().starts_with("Quillvane Database Repaired|")) {
+      losses_box = boxes.back();
+      boxes.pop_back();
+    }
     // The backup before the repair keeps the damaged data, in a backup file or as the files.
-    ASSERT_EQ(host_.boxes.size(), row.rebuilt ? 2u : 1u);
-    EXPECT_TRUE(host_.boxes[0].starts_with("Information|")) << host_.boxes[0];
+    ASSERT_EQ(boxes.size(), row.rebuilt ? 2u : 1u);
+    EXPECT_TRUE(boxes[0].starts_with("Information|")) << boxes[0];
     if (row.rebuilt) {
-      EXPECT_TRUE(host_.boxes[1].starts_with("Information|QVN database table(s) repaired: the "
-                                             "damaged table (Clip Table) was rebuilt"))
-          << host_.boxes[1];
+      EXPECT_TRUE(boxes[1].starts_with("Information|QVN database table(s) repaired: the "
+                                       "damaged table (Clip Table) was rebuilt"))
+          << boxes[1];
       for (const std::string& error : host_.errors) {
         EXPECT_EQ(error.find("could not mend"), std::string::npos) << error;
       }
@@ -331,6 +338,12 @@ TEST_F(DatabaseRepairTest, ADamagedDataFileIsRepairedKeepingItsDefinitionAndRead
       kept += std::find(titles.begin(), titles.end(), title) != titles.end();
     }
     EXPECT_GE(kept + row.lost_at_most, titles.size());
+    const std::size_t rows = Column(Store().TableClips, "Title").size();
+    if (!row.rebuilt && rows < titles.size()) {
+      EXPECT_NE(losses_box.find(std::to_string(titles.size() - rows) + " clip"),
+                std::string::npos)
+          << "no box says the clips the repair removed: " << losses_box;
+    }
     store_->DatabaseShutdown();
     store_.reset();
     Start();
@@ -400,6 +413,107 @@ TEST_F(DatabaseRepairTest, AMissingDataFileIsToldAndItsOtherFilesAreKept) {
   }
   ExpectTablesOpen();
   EXPECT_TRUE(Column(Store().TableClips, "Title").empty());
+}
+
+// Damage that costs clips, as a disk fault leaves it: the repair keeps of each clip's text only
+// what reads whole (never bytes the clip did not hold), and the log and a box say in numbers
+// how many clips were removed, emptied and cut short, as the repaired table shows them.
+TEST_F(DatabaseRepairTest, ARepairSaysInNumbersWhatTheDamageTookAndKeepsNoJunk) {
+  constexpr int kClips = 20;
+  std::vector<std::string> texts;
+  for (int i = 0; i < kClips; ++i) {
+    std::string text = "clip " + std::to_string(i) + " ";
+    std::uint32_t seed = 77u + static_cast<std::uint32_t>(i);
+    while (text.size() < static_cast<std::size_t>(300 + 1100 * i)) {
+      seed = seed * 1103515245u + 12345u;
+      text += static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    texts.push_back(text);
+  }
+  enum class Damage { kCutInHalf, kJunkInTheMiddle };
+  const struct {
+    const char* name;
+    const char* file;
+    Damage damage;
+    // Which losses the damage must cause, so that the case tests their words.
+    bool removes, empties, cuts;
+  } cases[] = {
+      {"data file cut", ".dat", Damage::kCutInHalf, true, false, false},
+      {"BLOB file cut", ".blb", Damage::kCutInHalf, false, true, true},
+      {"junk in the BLOB file", ".blb", Damage::kJunkInTheMiddle, false, false, true},
+      // Junk from inside one block into the next one's header.
+      {"junk across a block start", ".blb", Damage::kJunkInTheMiddle, false, false, true},
+  };
+  int junk_shift = 0;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(DatabaseFolder());
+    fs::create_directories(DatabaseFolder());
+    host_.log.clear();
+    host_.boxes.clear();
+    host_.answer_yes = true;
+    Start();
+    for (int i = 0; i < kClips; ++i) AddClip({.title = "t" + std::to_string(i), .text = texts[i]});
+    store_->DatabaseShutdown();
+    store_.reset();
+    const std::string path = DatabaseFolder() + "/ClipTable" + row.file;
+    const std::size_t size = fs::file_size(path);
+    if (row.damage == Damage::kCutInHalf) {
+      fs::resize_file(path, size / 2);
+    } else {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(size / 2 + junk_shift));
+      junk_shift += 200;
+      std::uint32_t seed = 4242u;
+      for (int i = 0; i < 512; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        file.put(static_cast<char>(seed >> 16));
+      }
+    }
+    Store().OpenAtStart(config_dir_);
+
+    // What the repaired table shows, clip by clip.
+    int kept = 0, emptied = 0, cut = 0;
+    const std::vector<std::string> titles = Column(Store().TableClips, "Title");
+    const std::vector<std::string> stored = Column(Store().TableClips, "ClipText");
+    ASSERT_EQ(titles.size(), stored.size());
+    for (std::size_t r = 0; r < titles.size(); ++r) {
+      const std::string& original = texts.at(static_cast<std::size_t>(std::stoi(titles[r].substr(1))));
+      ++kept;
+      if (stored[r] == original) continue;
+      EXPECT_TRUE(original.starts_with(stored[r])) << titles[r] << " holds bytes it never held";
+      ++(stored[r].empty() ? emptied : cut);
+    }
+    const int removed = kClips - kept;
+    EXPECT_EQ(removed > 0, row.removes);
+    EXPECT_EQ(emptied > 0, row.empties);
+    EXPECT_EQ(cut > 0, row.cuts);
+    const auto clips = [](int count) {
+      return std::to_string(count) + (count == 1 ? " clip" : " clips");
+    };
+    const std::string log_line = "Repair of the Clip Table: " + clips(kept) + " kept, " +
+                                 std::to_string(removed) + " removed, " + std::to_string(emptied) +
+                                 " emptied, " + std::to_string(cut) + " cut short.";
+    EXPECT_NE(std::find(host_.log.begin(), host_.log.end(), log_line), host_.log.end())
+        << "no line " << log_line;
+    ASSERT_FALSE(host_.boxes.empty());
+    const std::string& box = host_.boxes.back();
+    EXPECT_TRUE(box.starts_with("Quillvane Database Repaired|QVN database table(s) repaired and "
+                                "optimized.\r\n\r\nNot all that the damage reached could be "
+                                "kept:\r\n Clip Table: "))
+        << box;
+    const struct {
+      int count;
+      const char* words;
+    } losses[] = {{removed, " removed"}, {emptied, " emptied"}, {cut, " cut short"}};
+    for (const auto& loss : losses) {
+      if (loss.count == 0) continue;
+      EXPECT_NE(box.find(clips(loss.count) + loss.words), std::string::npos) << box;
+    }
+    EXPECT_NE(box.find(clips(kept) + " kept."), std::string::npos) << box;
+    store_->DatabaseShutdown();
+    store_.reset();
+  }
 }
 
 TEST(DatabaseRepairFaultTest, AnExceptionLeavesBothTablesOpenAndIsShown) {

@@ -32,6 +32,10 @@ using testing_support::WaitUntil;
 constexpr char kProgramTitle[] = "Quillvane";
 constexpr char kRepairTitle[] = "Quillvane Database Needs Repair";
 constexpr char kBackupDoneTitle[] = "Information";
+// The box after a repair that lost clips, and the one after a declined repair that left the clip
+// table shut.
+constexpr char kLossesTitle[] = "Quillvane Database Repaired";
+constexpr char kCaptureStoppedTitle[] = "Quillvane Database Not Repaired";
 
 enum class Damage { kCut, kCutTail, kGarbledHeader, kGarbledMiddle };
 // What the user answers to the question whether to repair: a No first runs the program over the
@@ -49,6 +53,8 @@ struct DamageCase {
   // anew from the records) and the start is clean.
   bool asks;
   FirstAnswer first_answer = FirstAnswer::kYes;
+  // Declined, the damage leaves the clip table shut: one box says nothing will be captured.
+  bool capture_stopped = false;
 };
 
 // Six texts of different lengths, so the BLOB file holds chains of one block and of several.
@@ -177,9 +183,15 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
     // until the window is back.
     // One screenshot of each of the first boxes, as they come one after another.
     int screenshots = 0;
+    bool losses_shot = false;
     const bool back = WaitUntil(
         [&] {
           const std::vector<std::string> shown = ShownBoxes();
+          if (!losses_shot && !WindowsTitled(kLossesTitle).empty()) {
+            losses_shot = true;
+            Screenshot(desktop::Rect{0, 0, 1280, 1024},
+                       std::string("program_damaged_") + name + "_losses.png");
+          }
           if (!shown.empty() && screenshots < 3) {
             ++screenshots;
             Screenshot(desktop::Rect{0, 0, 1280, 1024},
@@ -199,12 +211,22 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
   // The damaged start declined: the program runs on over the damaged tables with its window, no
   // box after the question and no backup, reports what it cannot read of a clip on its status
   // line (and log), and quits normally.
-  void DeclineAtStart(const std::string& name,
+  void DeclineAtStart(const DamageCase& row,
                       const std::map<std::string, std::string>& good_backups) {
+    const std::string name = row.name;
     StartProgram();
     ASSERT_NE(FindWindow(kRepairTitle, 60000), desktop::kNoWindow)
         << "no question whether to repair";
     ASSERT_TRUE(Answer(kRepairTitle, "alt+n", 30000));
+    if (row.capture_stopped) {
+      // At once, before any copy is lost: the one box that says capture has stopped.
+      ASSERT_NE(FindWindow(kCaptureStoppedTitle, 60000), desktop::kNoWindow)
+          << "no box says nothing will be captured: " << LastSessionLog();
+      ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024},
+                          std::string("program_damaged_") + name + "_capture_stopped.png");
+      EXPECT_EQ(ShownBoxes().size(), 1u);
+      ASSERT_TRUE(Answer(kCaptureStoppedTitle, "Return", 30000));
+    }
     const desktop::WindowHandle window = FindWindow(kProgramTitle, 60000);
     ASSERT_NE(window, desktop::kNoWindow) << "no window after the No: " << LastSessionLog();
     EXPECT_TRUE(WaitForStartupDone()) << LastSessionLog();
@@ -212,6 +234,9 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
     if (name.starts_with("blb")) {
       EXPECT_TRUE(WaitForLogText("Error EX70: ", 30000))
           << "the unreadable clip was not reported: " << LastSessionLog();
+      // Every report of it names its row, the text panel's too.
+      EXPECT_EQ(LastSessionLog().find("] LEDRA Engine Error"), std::string::npos)
+          << LastSessionLog();
     }
     ScreenshotWhenStill(desktop::Rect{0, 0, 1280, 1024},
                         std::string("program_damaged_") + name + "_declined.png");
@@ -226,7 +251,8 @@ class DamagedDatabase : public testing_support::ProgramOnDisplay,
   // The titles of the boxes the program shows now (error, question and information boxes).
   std::vector<std::string> ShownBoxes() {
     std::vector<std::string> shown;
-    for (const char* title : {kErrorBoxTitle, kRepairTitle, kBackupDoneTitle}) {
+    for (const char* title :
+         {kErrorBoxTitle, kRepairTitle, kBackupDoneTitle, kLossesTitle, kCaptureStoppedTitle}) {
       for (std::size_t i = 0; i < WindowsTitled(title).size(); ++i) shown.push_back(title);
     }
     return shown;
@@ -263,7 +289,7 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << Damaged(intact, row.damage);
 
   if (row.first_answer == FirstAnswer::kNo) {
-    DeclineAtStart(row.name, good_backups);
+    DeclineAtStart(row, good_backups);
     if (HasFatalFailure()) return;
   }
   if (row.asks) {
@@ -281,19 +307,30 @@ TEST_P(DamagedDatabase, OneBoxOffersRepairAndTheRepairedDatabaseStartsClean) {
     EXPECT_TRUE(fs::exists(config_ / "Backups" / name)) << "the good backup " << name << " went";
   }
 
-  // How many of the texts the live tables lost; both must verify.
+  // How many of the texts the live tables lost; both must verify, and every text kept is a
+  // clip's whole text or the part of it before the damage, never bytes it did not hold.
   const auto clips_lost = [&] {
     const StoredRows clips = ReadStoredClips({"ClipText"});
     EXPECT_TRUE(clips.verified) << "the repaired clip table does not verify";
     EXPECT_TRUE(ReadStoredRows("GroupTable", {}).verified)
         << "the repaired group table does not verify";
     std::set<std::string> kept;
-    for (const auto& stored : clips.rows) kept.insert(stored.at("ClipText"));
+    for (const auto& stored : clips.rows) {
+      const std::string& text = stored.at("ClipText");
+      kept.insert(text);
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                              [&](const std::string& whole) { return whole.starts_with(text); }))
+          << "a clip's text holds bytes no clip held: " << text.substr(0, 60);
+    }
     std::size_t lost = 0;
     for (const std::string& text : texts) lost += kept.contains(text) ? 0 : 1;
     return lost;
   };
   EXPECT_LE(clips_lost(), row.clips_lost_at_most) << "the repair lost readable clips";
+  // A repair of the clip table says in the log what it kept and lost, in numbers.
+  if (row.asks && std::string(row.file).starts_with("ClipTable")) {
+    EXPECT_NE(LogText().find("Repair of the Clip Table: "), std::string::npos) << LogText();
+  }
 
   window = StartAndWait();
   ASSERT_NE(window, desktop::kNoWindow);
@@ -329,8 +366,12 @@ const DamageCase kDamageCases[] = {
     // again from the known fields.
     {"dat_cut_in_definitions", "ClipTable.dat", Damage::kCut, 6, true},
     // Declined over tables that do not open at all: the program runs on without them.
-    {"idx_cut_declined", "ClipTable.idx", Damage::kCut, 0, true, FirstAnswer::kNo},
-    {"dat_header_declined", "ClipTable.dat", Damage::kGarbledHeader, 0, true, FirstAnswer::kNo},
+    {"idx_cut_declined", "ClipTable.idx", Damage::kCut, 0, true, FirstAnswer::kNo, true},
+    {"dat_header_declined", "ClipTable.dat", Damage::kGarbledHeader, 0, true, FirstAnswer::kNo,
+     true},
+    // Cut in half and declined: the clip table stays shut and a box says capture has stopped;
+    // the next start repairs it.
+    {"dat_cut_declined", "ClipTable.dat", Damage::kCut, 6, true, FirstAnswer::kNo, true},
     {"group_dat_header_declined", "GroupTable.dat", Damage::kGarbledHeader, 0, true,
      FirstAnswer::kNo},
 };

@@ -732,6 +732,15 @@ TEST_F(ProgramJourney, ADamagedTableAtStartGivesTheBoxAndARunningProgram) {
     // Declined: the program runs on with what it could open.
     RunXdotool(display_name(), {"windowfocus", "--sync", std::to_string(question), "key", "alt+n"});
     ASSERT_TRUE(WaitForNoWindow("Quillvane Database Needs Repair", 30000));
+    // A clip table that stays shut stops capture: one box says so first.
+    if (std::string(table) == "ClipTable.dat") {
+      const desktop::WindowHandle stopped =
+          FindWindow("Quillvane Database Not Repaired", 60000);
+      ASSERT_NE(stopped, desktop::kNoWindow) << "no box says nothing will be captured";
+      RunXdotool(display_name(),
+                 {"windowfocus", "--sync", std::to_string(stopped), "key", "Return"});
+      ASSERT_TRUE(WaitForNoWindow("Quillvane Database Not Repaired", 30000));
+    }
     CloseErrorBoxes(5000);
     const desktop::WindowHandle window = FindWindow(kMainTitle, kStartTimeoutMs);
     ASSERT_NE(window, desktop::kNoWindow) << "the program did not keep running";

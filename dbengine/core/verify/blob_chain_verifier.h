@@ -2,10 +2,14 @@
 // first block's revision tag against the record's, each block's used bytes, the links (in
 // range, no loops) and the total size against the bytes found. Findings go to the log and make
 // the result false; only the BLOB file's own read errors are raised.
+// A repaired value keeps only the blocks that read whole: a block whose header is damaged, and a
+// block whose end runs into a damaged block start, are left out, so the value never comes back
+// with bytes that were not in it.
 // Used by one verify or repair run at a time; the blocks it mends are left modified in the
 // file's cache for the run's flush.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +41,34 @@ class TBlobChainVerifier {
   void FreeChain(std::int32_t first_block);
 
  private:
+  struct TWalkedBlock {
+    std::int32_t Number = 0;
+    std::int32_t Used = 0;
+    std::int32_t Previous = 0;  // as found
+  };
+  // One walk of a chain from its first block, before anything is mended.
+  struct TWalk {
+    std::vector<TWalkedBlock> Blocks;  // in chain order
+    std::size_t ValueBlocks = 0;       // the leading blocks that hold the value's bytes
+    std::int64_t Counted = 0;          // their used bytes
+    // A finding ended the chain: it keeps its first ChainBlocks blocks.
+    bool Cut = false;
+    std::size_t ChainBlocks = 0;
+    bool Sound = true;
+  };
+
+  TWalk Walk(std::int32_t first_block, std::int64_t total, const TBlobChainOwner& owner,
+             bool verify_only);
+  // The leading value blocks whose ends do not run into a damaged block start.
+  std::size_t WholeValueBlocks(const TWalk& walk);
+  // Whether the block's previous-block link is one no chain can hold: damage that began before
+  // the block, in the data of the block ahead of it in the file.
+  bool StartDamaged(std::int32_t block);
+  // Links the chain's first chain_blocks blocks back to front, ends the chain after them when
+  // end_here, and gives the first block the value's length.
+  void MendChain(const TWalk& walk, std::size_t chain_blocks, bool end_here,
+                 std::int64_t whole_bytes);
+
   bool Seen(std::int32_t block) const;
   void MarkSeen(std::int32_t block);
   void Report(const char* finding, const TBlobChainOwner& owner, bool verify_only) const;
@@ -44,6 +76,9 @@ class TBlobChainVerifier {
   TBlobFile& file_;
   TLog log_;
   std::vector<std::int32_t> seen_;  // sorted; chains are usually ascending, so inserts append
+  // Sorted: blocks whose damaged previous-block link this run has mended, so that a chain
+  // verified later still knows where damage began.
+  std::vector<std::int32_t> damaged_starts_;
 };
 
 }  // namespace dbe

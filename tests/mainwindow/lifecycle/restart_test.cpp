@@ -131,11 +131,13 @@ TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
     const char* table;
     const char* part;  // as the question names it
     bool junk;         // else cut to half its length
+    // The clip table stays shut: the box that says nothing will be captured.
+    bool capture_stopped;
   } cases[] = {
-      {"junk group table", "GroupTable", "Group Table", true},
-      {"junk clip table", "ClipTable", "Clip Table", true},
-      {"group table cut short", "GroupTable", "Group Table", false},
-      {"clip table cut short", "ClipTable", "Clip Table", false},
+      {"junk group table", "GroupTable", "Group Table", true, false},
+      {"junk clip table", "ClipTable", "Clip Table", true, true},
+      {"group table cut short", "GroupTable", "Group Table", false, false},
+      {"clip table cut short", "ClipTable", "Clip Table", false, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -158,7 +160,12 @@ TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
     EXPECT_TRUE(program->main->IsStartupComplete());
     EXPECT_FALSE(program->loop.Terminated());
     EXPECT_EQ(program->exit_status, 0);
-    EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+    if (row.capture_stopped) {
+      ASSERT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+      EXPECT_EQ(boxes_.boxes.front().caption, "Quillvane Database Not Repaired");
+    } else {
+      EXPECT_TRUE(boxes_.boxes.empty()) << BoxTexts();
+    }
     ASSERT_EQ(boxes_.questions.size(), 1u);
     EXPECT_EQ(boxes_.questions.front().caption, "Quillvane Database Needs Repair");
     const std::string& question = boxes_.questions.front().text;
@@ -171,6 +178,77 @@ TEST_F(RestartTest, ADamagedTableIsReportedAndTheProgramKeepsRunning) {
     program->main->ExitItemClick();
     EXPECT_TRUE(program->loop.Terminated());
   }
+}
+
+// A damaged clip table that will not open once the user declined its repair: one box says at
+// that moment that nothing copied will be captured until the database is repaired, and names
+// the menu path to the repair as the menus caption it.
+TEST_F(RestartTest, ADeclinedRepairThatLeavesTheClipTableShutSaysNothingWillBeCaptured) {
+  auto program = StartWithGroupedClips();
+  program->main->ExitItemClick();
+  program.reset();
+  const std::string file = app_dir_ + "Database/ClipTable.idx";
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+  boxes_.boxes.clear();
+  program = std::make_unique<ProgramInstance>(app_dir_);
+  ASSERT_NO_THROW(RunFor(*program, 3000));
+  ASSERT_EQ(boxes_.questions.size(), 1u);
+  ASSERT_FALSE(Store(*program).TableClips.Active());
+  ASSERT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+  const RecordedBox& box = boxes_.boxes.front();
+  EXPECT_EQ(box.caption, "Quillvane Database Not Repaired");
+  EXPECT_EQ(box.icon, desktop::MessageBoxIcon::kWarning);
+  EXPECT_TRUE(box.text.starts_with("Nothing you copy will be captured until the database is "
+                                   "repaired: the clip table could not be opened (LEDRA Engine "
+                                   "Error # "))
+      << box.text;
+  // The way it names is the menus' own.
+  const classlib::TMenuItem* more = program->main->ToolsMenu().Find("TBXItemRestoreBackup");
+  ASSERT_NE(more, nullptr);
+  const std::string button = program->options->ButtonRepair.Caption();
+  EXPECT_NE(box.text.find("Tools > " + more->Caption() + " and then \"" + button + "\""),
+            std::string::npos)
+      << box.text;
+  // Only once: the copies that fail after it stay on the status line.
+  RunFor(*program, 2000);
+  EXPECT_EQ(boxes_.boxes.size(), 1u) << BoxTexts();
+  program->main->ExitItemClick();
+  EXPECT_TRUE(program->loop.Terminated());
+}
+
+// A cut BLOB file, its repair declined: a clip whose text went with the cut shows nothing, and
+// the status line names its row as the list's report does, not the engine's words alone.
+TEST_F(RestartTest, AnUnreadableClipShownAfterADeclinedRepairIsNamedByItsRow) {
+  auto program = Start();
+  RunFor(*program, 200);
+  for (int i = 0; i < 6; ++i) {
+    const std::string text = "clip " + std::to_string(i) + std::string(40 + 700 * i, 'x');
+    AddClip(*program, {Store(*program).GroupIdClipboardNew, "t" + std::to_string(i), text, ""});
+  }
+  program->main->ExitItemClick();
+  program.reset();
+  const std::string file = app_dir_ + "Database/ClipTable.blb";
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+  program = std::make_unique<ProgramInstance>(app_dir_);
+  ASSERT_NO_THROW(RunFor(*program, 3000));
+  ASSERT_EQ(boxes_.questions.size(), 1u);
+  mainwindow::TMainForm& main = *program->main;
+  classlib::TDBGrid& grid = main.tvClips;
+  ASSERT_GT(grid.RowCount(), 0);
+  int unreadable = 0;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    SCOPED_TRACE(row);
+    grid.FocusRow(row);
+    main.ClipFocusChanged();
+    if (main.ClipPanel.MemoRichEdit.Enabled()) continue;
+    ++unreadable;
+    const std::string status = main.StatusBar.Panel(0).Text;
+    EXPECT_TRUE(status.starts_with("Error EX71: The clip in row " + std::to_string(row + 1) +
+                                   " of the list could not be read: LEDRA Engine Error # "))
+        << status;
+  }
+  EXPECT_GT(unreadable, 0) << "the cut took no clip's text";
+  main.ExitItemClick();
 }
 
 TEST_F(RestartTest, AFavouriteSearchKeptWithEnterIsOfferedAgainAfterARestart) {

@@ -142,6 +142,7 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
         ChainLine("BLOB size mismatch in BLOB file", true)},
        {ChainLine("Invalid intra-block pointer in BLOB file", false),
         ChainLine("BLOB size mismatch in BLOB file", false)}},
+      // The first block's header is damaged, so none of the value reads whole: it is dropped.
       {"wrong used bytes",
        [](RepairTableTest& t) {
          t.PatchFile("Copy.blb", BlockOffset(t.Block(0)) + kBlockUsedAt, {100, 0});
@@ -149,7 +150,7 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
        {ChainLine("Invalid block size in BLOB file", true),
         ChainLine("BLOB size mismatch in BLOB file", true)},
        {ChainLine("Invalid block size in BLOB file", false),
-        ChainLine("BLOB size mismatch in BLOB file", false)}},
+        ChainLine("Invalid BLOB offset in BLOB file", false)}},
       // The walk stops at the block and the chain's last block is the same one: one line.
       {"used bytes past the block's room",
        [](RepairTableTest& t) {
@@ -158,7 +159,7 @@ TEST_F(RepairTableTest, EachDamageGivesItsLinesAndRepairKeepsTheRows) {
        {ChainLine("Invalid block size in BLOB file", true),
         ChainLine("BLOB size mismatch in BLOB file", true)},
        {ChainLine("Invalid block size in BLOB file", false),
-        ChainLine("BLOB size mismatch in BLOB file", false)}},
+        ChainLine("Invalid BLOB offset in BLOB file", false)}},
       {"revision tag mismatch",
        [](RepairTableTest& t) { t.PatchInt32("Copy.blb", BlockOffset(t.Block(0)) + kBlockTagAt, 77); },
        {ChainLine("Invalid BLOB offset in BLOB file", true)},
