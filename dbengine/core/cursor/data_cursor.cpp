@@ -90,7 +90,7 @@ void TDataCursor::OpenOnTable() {
     if (table_->IndexRebuilt && !OpeningForRepair) {
       RebuildIndexes();
     } else if (KeysInOlderOrder() && !OpeningForRepair) {
-      RebuildKeysOfOlderOrder();
+      BringKeysToCurrentOrder();
     }
     if (!OpeningForRepair) SetIndexNumber(0);
   } catch (...) {
