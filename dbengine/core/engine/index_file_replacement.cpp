@@ -88,17 +88,24 @@ void TIndexFileReplacement::Commit() {
   TIndexFile& index_file = table_.IndexFile();
   table_.FlushBuffers(false, false, true, false, true);
   index_file.FlushOS();
+  const std::int64_t fresh_size = index_file.GetSize();
   index_file.Close();
-  const std::int32_t result = table_.Engine().ReplaceFile(fresh_name_, own_name_);
-  if (result < 0) {
-    // The destructor opens the old file again.
-    table_.Engine().RaiseError(static_cast<TErrorCode>(-result),
-                               {.DatabaseName = table_.GetDatabaseName(),
-                                .TableName = table_.GetTableName()});
-  }
-  committed_ = true;
+  TDataEngine& engine = table_.Engine();
+  const bool replaced = engine.ReplaceFile(fresh_name_, own_name_) == 0;
   index_file.FileName = own_name_;
   index_file.Open();
+  if (!replaced) {
+    // Another open holds the table's file (a user who opened the table meanwhile) and must
+    // read the new keys through it: they are copied over it in place, as a rebuild always did.
+    // The destructor opens the old file again when this fails.
+    index_file.CopyIn(fresh_name_, false, 0, nullptr, nullptr);
+    index_file.CutAt(fresh_size);
+    index_file.FlushOS();
+    index_file.Close();
+    engine.DeleteFile(fresh_name_, false);
+    index_file.Open();
+  }
+  committed_ = true;
 }
 
 }  // namespace dbe

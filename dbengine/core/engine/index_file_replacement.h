@@ -4,8 +4,7 @@
 // whole, and the table opens with the old keys or the new. A table this process cannot write
 // gets a file in memory, which serves the table's cursors until the table closes.
 // Requires: the caller holds the table's write lock (or has it exclusively, or the table is
-// read-only) from construction until Commit or destruction; nothing else of this process has
-// the table's index file open.
+// read-only) from construction until Commit or destruction.
 #pragma once
 
 #include <string>
@@ -27,8 +26,9 @@ class TIndexFileReplacement {
   TIndexFileReplacement& operator=(const TIndexFileReplacement&) = delete;
 
   // On disk: writes every file of the table to the disk, renames the fresh index file over the
-  // table's own and opens it. In memory: the fresh file stays the table's until it closes.
-  // Raises the engine's error when the rename is refused (the old file then stays).
+  // table's own and opens it; where another open holds the table's file, which would keep
+  // reading the old one, the fresh file is copied over it instead. In memory: the fresh file
+  // stays the table's until it closes.
   void Commit();
 
  private:

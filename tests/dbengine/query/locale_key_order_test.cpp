@@ -14,6 +14,8 @@
 
 #include "data_lost_script.h"
 #include "dbengine/core/format/index_file_header.h"
+#include "platform/os/descriptor_io.h"
+#include "platform/os/range_lock.h"
 #include "query_fixture.h"
 #include "support/file_bytes.h"
 
@@ -204,6 +206,20 @@ TEST_F(LocaleKeyOrderTest, AnOpenReportsAUniqueIndexThatTakesEqualKeys) {
     EXPECT_EQ(cursor.GetRecordCount(), 6);
     cursor.Close();
   }
+}
+
+// Where another open holds the index file (another process's user of the table), the new keys
+// are written over it in place, so that the holder reads them too.
+TEST_F(LocaleKeyOrderTest, ARebuildWritesOverAnIndexFileAnotherOpenHolds) {
+  MakeOlderGermanTable();
+  const os::FileDescriptor holder =
+      os::OpenExistingFile(db_.dir.str() + "/g.idx", os::FileAccess::kRead);
+  ASSERT_TRUE(holder.IsOpen());
+  ASSERT_TRUE(os::TryShareLock(holder.Get(), os::RangeLockKind::kShared));
+  EXPECT_EQ(NamesByIndex(), (std::vector<std::string>{"a", "\xC4", "B", "cafe", "caf\xE9", "z"}));
+  char mark = 0;
+  ASSERT_EQ(::pread(holder.Get(), &mark, 1, kOlderKeyOrderAt), 1);
+  EXPECT_EQ(mark, static_cast<char>(kCurrentKeyOrder));
 }
 
 // A rebuild killed at any of its writes leaves a table that opens, with the old keys or the
