@@ -905,6 +905,9 @@ class TDataCursor final : public TDirectoryClient {
   // Empties every index and inserts the keys of every active record; the number of a unique
   // index that met two equal keys (its build left unfinished), else kNoIndex.
   std::int32_t BuildEveryIndex();
+  // RebuildIndexes for the index file the table's open made anew, into a fresh file renamed
+  // into its place once complete.
+  void RebuildIndexFileMadeAnew();
   // Tells the data-lost callback that the unique index takes equal keys now (a duplicate key,
   // the index's name as context; "Primary" for the primary index).
   void ReportEqualKeys(std::int32_t index);

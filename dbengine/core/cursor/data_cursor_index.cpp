@@ -9,6 +9,7 @@
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/index_file_replacement.h"
 #include "dbengine/core/engine/remote_call.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
@@ -208,6 +209,14 @@ void TDataCursor::RebuildIndexes() {
   RebuildTextIndexWords();
   table_->IndexRebuilt = false;
   if (saved_index != kNoIndex || natural) SelectIndex(saved_index);
+}
+
+void TDataCursor::RebuildIndexFileMadeAnew() {
+  LoadTextIndexParams();
+  TIndexFileReplacement fresh(*table_, TIndexFileReplacement::TOwnFileGoes{});
+  RebuildIndexes();
+  StoreTextIndexParams();
+  fresh.Commit();
 }
 
 void TDataCursor::ReportEqualKeys(std::int32_t index) {

@@ -26,7 +26,14 @@ std::string FreshDiskName(const std::string& own_name) {
 
 }  // namespace
 
-TIndexFileReplacement::TIndexFileReplacement(TDataTable& table) : table_(table) {
+TIndexFileReplacement::TIndexFileReplacement(TDataTable& table) : table_(table) { Begin(false); }
+
+TIndexFileReplacement::TIndexFileReplacement(TDataTable& table, TOwnFileGoes) : table_(table) {
+  Begin(true);
+}
+
+void TIndexFileReplacement::Begin(bool own_file_goes) {
+  TDataTable& table = table_;
   TIndexFile& index_file = table.IndexFile();
   if (table.InTransaction || table.Temporary || index_file.InMemory || !index_file.Opened) return;
   in_memory_ = table.ReadOnly;
@@ -39,6 +46,8 @@ TIndexFileReplacement::TIndexFileReplacement(TDataTable& table) : table_(table) 
   const std::vector<std::uint8_t> definitions = index_file.EncodeIndexDescriptors();
   index_file.Close();
   active_ = true;
+  // Refused only while another open holds it, which then reads it: the rebuild goes on.
+  if (own_file_goes && !in_memory_) engine.DeleteFile(own_name_, false);
   try {
     index_file.FileName = fresh_name_;
     index_file.InMemory = in_memory_;

@@ -19,6 +19,11 @@ class TIndexFileReplacement {
   // table in a transaction or one kept in memory is rebuilt where it lies: its index file
   // stays, and Commit and the destructor do nothing.
   explicit TIndexFileReplacement(TDataTable& table);
+  // For an index file the table's open has just made anew, without keys: on disk it goes once
+  // closed, so that a rebuild cut short leaves no index file, and the next open makes it anew
+  // again instead of reading empty indexes.
+  struct TOwnFileGoes {};
+  TIndexFileReplacement(TDataTable& table, TOwnFileGoes);
   // Unless committed: the fresh file goes and the table's own file is opened again, as it was.
   // Never throws.
   ~TIndexFileReplacement();
@@ -32,6 +37,7 @@ class TIndexFileReplacement {
   void Commit();
 
  private:
+  void Begin(bool own_file_goes);
   // Drops the fresh file and opens the table's own again.
   void PutOwnFileBack() noexcept;
 

@@ -80,11 +80,12 @@ class LocaleKeyOrderTest : public ::testing::Test {
     return byte;
   }
 
-  std::vector<std::string> NamesByIndex() {
+  // By the secondary index over name, or by another.
+  std::vector<std::string> NamesByIndex(std::int32_t index = 1) {
     TDataCursor cursor(db_.directory);
     cursor.Open("g", false);
     EXPECT_EQ(cursor.GetLocaleID(), kGermanTables);
-    cursor.SetIndexNumber(1);
+    cursor.SetIndexNumber(index);
     std::vector<std::string> names;
     for (const auto& row : ReadRows(cursor)) names.push_back(row[1].value_or("NULL"));
     cursor.Close();
@@ -231,36 +232,46 @@ TEST_F(LocaleKeyOrderTest, ARebuildKilledAtAnyWriteLeavesATableThatOpens) {
   // A small cache: the rebuild writes pages while it runs, not only at its end.
   db_.engine.MaxIndexBufferSize = 3 * 4096;
   const QueryDatabase::Files older = db_.TableFiles("g");
-  const std::vector<std::string> expected = NamesByIndex();
-  ASSERT_EQ(expected.size(), more.size() + 6);
   constexpr int kKilled = 3;
   constexpr int kFinished = 4;
   struct KillAt {
     int write = 0;
     int seen = 0;
   };
+  const auto open = [](TDataDirectory& directory) {
+    TDataCursor cursor(directory);
+    cursor.Open("g", false);
+    cursor.Close();
+  };
   struct Rebuild {
     const char* name;
     void (*run)(TDataDirectory& directory);
+    bool index_file_gone;  // its definitions with it: the names are read by the primary index
   };
   const Rebuild rebuilds[] = {
-      {"at open",
+      {"at open", open, false},
+      {"forced by a repair",
        [](TDataDirectory& directory) {
-         TDataCursor cursor(directory);
-         cursor.Open("g", false);
-         cursor.Close();
-       }},
-      {"forced by a repair", [](TDataDirectory& directory) {
          TDataCursor cursor(directory);
          cursor.SetTableName("g");
          cursor.Exclusive = true;
          cursor.RepairTable(false, false, false, false, true, false);
-       }}};
+       },
+       false},
+      {"of an index file made anew", open, true}};
   for (const Rebuild& rebuild : rebuilds) {
+    const auto restore = [&] {
+      RestoreFiles(older);
+      if (rebuild.index_file_gone) std::filesystem::remove(db_.dir.str() + "/g.idx");
+    };
+    const std::int32_t read_by = rebuild.index_file_gone ? 0 : 1;
+    restore();
+    const std::vector<std::string> expected = NamesByIndex(read_by);
+    ASSERT_EQ(expected.size(), more.size() + 6);
     bool finished = false;
     for (int write = 1; !finished && write < 2000; ++write) {
       SCOPED_TRACE(std::string(rebuild.name) + ", killed at write " + std::to_string(write));
-      RestoreFiles(older);
+      restore();
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -282,7 +293,7 @@ TEST_F(LocaleKeyOrderTest, ARebuildKilledAtAnyWriteLeavesATableThatOpens) {
       ASSERT_TRUE(WIFEXITED(status));
       ASSERT_NE(WEXITSTATUS(status), 1);
       finished = WEXITSTATUS(status) == kFinished;
-      EXPECT_NO_THROW(EXPECT_EQ(NamesByIndex(), expected));
+      EXPECT_NO_THROW(EXPECT_EQ(NamesByIndex(read_by), expected));
       if (HasFailure()) return;
     }
     EXPECT_TRUE(finished);
