@@ -10,6 +10,7 @@
 #include "clipstore/clip_schema.h"
 #include "clipstore/closed_table_stamps.h"
 #include "clipstore/connection_failed.h"
+#include "dbengine/components/progress_events.h"
 #include "platform/classlib/database_error.h"
 
 namespace clipstore {
@@ -17,6 +18,23 @@ namespace {
 
 // The tables whose files a start reads through for damage unless the last close left them so.
 constexpr const char* kStampedTables[] = {kClipTableName, kGroupTableName};
+
+// The log's line for data a table could not keep as it was (an index built again at open that
+// takes equal keys now, or a restructure).
+std::string DataLostLine(const std::string& table, dbc::TDataLossCause cause,
+                         const std::string& context) {
+  const auto what = [&]() -> std::string {
+    switch (cause) {
+      case dbc::dlKeyViolation: return "duplicate key in the index " + context;
+      case dbc::dlValidityCheckFail: return "a value outside the bounds of the field " + context;
+      case dbc::dlFieldDeletion: return "the field " + context + " is dropped";
+      case dbc::dlFieldConversion: return "a value of the field " + context + " cannot be converted";
+      case dbc::dlUnknown: break;
+    }
+    return "a record could not be written";
+  };
+  return "Table " + table + ": data lost: " + what();
+}
 
 }  // namespace
 
@@ -56,6 +74,11 @@ void ClipStore::SetUpComponents(const std::string& private_dir) {
     // The one index definition the tables are created and restructured with; the named
     // indexes are added afterwards.
     table->IndexDefs().Add("LEDRATableClipsDBISA1", "RecordID", dbc::ixPrimary | dbc::ixUnique);
+    // The engine's answers stand; the log keeps what it reported.
+    table->OnDataLost = [this, table](classlib::TComponent&, dbc::TDataLossCause cause,
+                                      const std::string& context, bool&, bool&) {
+      host_.WriteLogLine(DataLostLine(table->TableName(), cause, context));
+    };
   }
   TableClips.SetTableName(kClipTableName);
   TableGroups.SetTableName(kGroupTableName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dbengine/components/cursor_events.h"
 #include "dbengine/components/database_component.h"
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/engine/data_directory.h"
@@ -88,7 +89,7 @@ std::unique_ptr<dbe::TDataCursor> TLEDRATable::CreateCursor() {
   index_defs_.SetUpdated(false);
   auto cursor = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
   cursor->ReadOnly = read_only_;
-  cursor->Open(table_name_, exclusive_);
+  OpenHearingDataLost(*cursor, exclusive_);
   // The engine opens a table it may not write read-only whatever was asked.
   read_only_ = cursor->ReadOnly;
   return cursor;
@@ -161,6 +162,11 @@ void TLEDRATable::DataEvent(classlib::TDataEvent event, classlib::TDataEventInfo
   TLEDRADBDataSet::DataEvent(event, info);
 }
 
+void TLEDRATable::OpenHearingDataLost(dbe::TDataCursor& cursor, bool exclusive) {
+  TCursorEventScope events(cursor, *this, {.DataLost = &OnDataLost});
+  cursor.Open(table_name_, exclusive);
+}
+
 // Runs the operation on the open table's cursor, else on a temporary one.
 void TLEDRATable::WithWorkingCursor(bool open,
                                     const std::function<void(dbe::TDataCursor&)>& operation) {
@@ -173,7 +179,7 @@ void TLEDRATable::WithWorkingCursor(bool open,
     dbe::TDataCursor cursor(*Database()->Handle());
     cursor.ReadOnly = read_only_;
     if (open) {
-      cursor.Open(table_name_, false);
+      OpenHearingDataLost(cursor, false);
     } else {
       cursor.SetTableName(table_name_);
     }

@@ -208,6 +208,9 @@ class TLEDRATable : public TLEDRADBDataSet {
   // Runs the operation on the open table's cursor, or on a temporary one (opened when asked)
   // while holding the table-operation flag.
   void WithWorkingCursor(bool open, const std::function<void(dbe::TDataCursor&)>& operation);
+  // Opens the cursor on the table with OnDataLost heard: whichever open comes first builds the
+  // keys of an older text order again and reports a unique index that takes equal keys.
+  void OpenHearingDataLost(dbe::TDataCursor& cursor, bool exclusive);
   // CreateTable without the closed-table check (the design-time table is made while opening).
   void WriteNewTable(const TCreateTableOptions& options);
   bool DesigningInMemory();

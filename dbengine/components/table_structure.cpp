@@ -91,7 +91,7 @@ void TLEDRATable::UpdateDefinitions() {
   dbe::TDataCursor* cursor = cursor_.get();
   if (cursor == nullptr) {
     own = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
-    own->Open(table_name_, false);
+    OpenHearingDataLost(*own, false);
     cursor = own.get();
   }
   {
@@ -328,7 +328,7 @@ void TLEDRATable::AddIndex(const std::string& name, const std::string& fields,
     CursorPosChanged();
   } else {
     own = std::make_unique<dbe::TDataCursor>(*Database()->Handle());
-    own->Open(table_name_, true);
+    OpenHearingDataLost(*own, true);
     cursor = own.get();
   }
   TCursorEventScope events(*cursor, *this, {.Progress = &OnIndexProgress, .DataLost = &OnDataLost});

@@ -16,6 +16,9 @@ using TProgressCallback = void (*)(void* user_data, std::int32_t percent);
 using TDataLostCallback = void (*)(void* user_data, std::int32_t cause, const std::string& context,
                                    bool& keep_going, bool& stop_asking);
 
+// The data-lost cause of a duplicate key; its context is the index's name.
+inline constexpr std::int32_t kDataLostDuplicateKey = 1;
+
 template <typename Callback>
 struct TCursorCallback {
   Callback Function = nullptr;

@@ -88,9 +88,9 @@ void TDataCursor::OpenOnTable() {
     // A repair finds the remade index file empty, or the keys in an older order, and rebuilds
     // the indexes itself.
     if (table_->IndexRebuilt && !OpeningForRepair) {
-      RebuildIndexes();
+      RebuildIndexFileMadeAnew();
     } else if (KeysInOlderOrder() && !OpeningForRepair) {
-      RebuildKeysOfOlderOrder();
+      BringKeysToCurrentOrder();
     }
     if (!OpeningForRepair) SetIndexNumber(0);
   } catch (...) {

@@ -905,11 +905,22 @@ class TDataCursor final : public TDirectoryClient {
   // Empties every index and inserts the keys of every active record; the number of a unique
   // index that met two equal keys (its build left unfinished), else kNoIndex.
   std::int32_t BuildEveryIndex();
+  // RebuildIndexes for the index file the table's open made anew, into a fresh file renamed
+  // into its place once complete.
+  void RebuildIndexFileMadeAnew();
+  // Tells the data-lost callback that the unique index takes equal keys now (a duplicate key,
+  // the index's name as context; "Primary" for the primary index).
+  void ReportEqualKeys(std::int32_t index);
   // The table is under a locale and its keys were written in an older text order.
   bool KeysInOlderOrder() const;
-  // RebuildIndexes under the table's write lock, unless another user did it meanwhile; 8965
-  // for a table that cannot be written.
-  void RebuildKeysOfOlderOrder();
+  // Keys marked as of an older order that hold for the current one (those of another writer of
+  // the format) are kept; others are built again: under the table's write lock into a fresh
+  // index file renamed over the old one, unless another user did it meanwhile, or, for a table
+  // that cannot be written, into memory for as long as the table stays open.
+  void BringKeysToCurrentOrder();
+  // Every index holds exactly the keys of the active records, each built as this engine builds
+  // it now, in order: the index serves reads as it is.
+  bool KeysMatchRecords();
   void CloseForDirectory() override { Close(); }
   void DetachDirectory() override;
   // The field lies inside the cursor's record and the buffer given (8961 otherwise).

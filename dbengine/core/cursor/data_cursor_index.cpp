@@ -2,14 +2,15 @@
 #include "dbengine/core/base/engine_strings.h"
 #include "dbengine/core/base/locale_text.h"
 #include "dbengine/core/cursor/data_cursor.h"
+#include "dbengine/core/cursor/table_definition_checks.h"
 #include "dbengine/core/btree/index_tree.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_directory.h"
 #include "dbengine/core/engine/data_engine.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/index_file_replacement.h"
 #include "dbengine/core/engine/remote_call.h"
-#include "dbengine/core/engine/table_write_operation.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -201,12 +202,30 @@ void TDataCursor::RebuildIndexes() {
   // and the records stay, as a repair keeps them.
   for (std::int32_t refused = BuildEveryIndex(); refused != kNoIndex;
        refused = BuildEveryIndex()) {
+    ReportEqualKeys(refused);
     index_file.AcceptEqualKeys(refused);
     index_file.WriteIndexDescriptors(true);
   }
   RebuildTextIndexWords();
   table_->IndexRebuilt = false;
   if (saved_index != kNoIndex || natural) SelectIndex(saved_index);
+}
+
+void TDataCursor::RebuildIndexFileMadeAnew() {
+  LoadTextIndexParams();
+  TIndexFileReplacement fresh(*table_, TIndexFileReplacement::TOwnFileGoes{});
+  RebuildIndexes();
+  StoreTextIndexParams();
+  fresh.Commit();
+}
+
+void TDataCursor::ReportEqualKeys(std::int32_t index) {
+  const std::string& name = table_->IndexFile().GetIndexDescriptor(index).Name;
+  // The records stay whatever the answer: the flags only end the questions.
+  bool keep_going = true;
+  bool stop_asking = false;
+  DoDataLost(kDataLostDuplicateKey, name.empty() ? kPrimaryIndexMessageName : name, keep_going,
+             stop_asking);
 }
 
 std::int32_t TDataCursor::BuildEveryIndex() {
@@ -235,33 +254,6 @@ std::int32_t TDataCursor::BuildEveryIndex() {
   }
   data_file.State().SetRecordCount(records);
   return kNoIndex;
-}
-
-void TDataCursor::RebuildKeysOfOlderOrder() {
-  // Written where they lie, or the table could not be read at all.
-  if (table_->ReadOnly) RaiseError(LEDRA_INDEXCORRUPT);
-  // The table's lock, not the cursor's: the cursor has no position yet to refresh.
-  const bool lock = !table_->InTransaction;
-  if (lock) table_->BeginWrite();
-  try {
-    // Another user may have built them while this one waited for the lock.
-    if (KeysInOlderOrder()) {
-      TTableWriteOperation write_guard(*table_);
-      RebuildIndexes();
-      FlushBuffers(false, false, true, true, false);
-      write_guard.Commit();
-    }
-  } catch (...) {
-    if (lock) table_->EndWrite();
-    throw;
-  }
-  if (lock) table_->EndWrite();
-  StoreChangeCounts();
-}
-
-bool TDataCursor::KeysInOlderOrder() const {
-  // Locale 0 orders as bytes, as it always did.
-  return locale_ != 0 && table_->IndexFile().KeysInOlderOrder();
 }
 
 }  // namespace dbe

@@ -24,9 +24,6 @@
 namespace dbe {
 namespace {
 
-// The data-lost cause of a record deleted for its duplicate key.
-constexpr std::int32_t kLostDuplicateKey = 1;
-
 bool IsLiveRecord(std::uint8_t status) {
   return status == kRecordActive || status == kRecordQueryWritten;
 }
@@ -151,7 +148,7 @@ class TIndexBuild {
         // the failure is passed on, with the index file put back.
         if (error.ErrorCode() != LEDRA_KEYVIOL) throw;
         if (!stop_asking) {
-          cursor_.DoDataLost(kLostDuplicateKey, error.ErrorIndexName(), keep_going, stop_asking);
+          cursor_.DoDataLost(kDataLostDuplicateKey, error.ErrorIndexName(), keep_going, stop_asking);
         }
         if (keep_going) Remove(slot, image);
       }

@@ -265,6 +265,9 @@ class TDataEngine final : public TFileEngine {
   // Refused (-11013) when the new name is registered or the old one open.
   std::int32_t RenameFile(const std::string& old_name, bool in_memory,
                           const std::string& new_name) override;
+  // Renames the disk file over the target, which it replaces in one step; refused (-11013) while
+  // either is open.
+  std::int32_t ReplaceFile(const std::string& old_name, const std::string& target_name);
   // Refused (-11013) while open.
   std::int32_t DeleteFile(const std::string& name, bool in_memory) override;
   // The names of the files that match the mask, with their folder ("dir/name") or without, with

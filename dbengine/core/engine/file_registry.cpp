@@ -250,6 +250,17 @@ std::int32_t TDataEngine::RenameFile(const std::string& old_name, bool in_memory
   return transient.Rename(new_name);
 }
 
+std::int32_t TDataEngine::ReplaceFile(const std::string& old_name,
+                                      const std::string& target_name) {
+  std::lock_guard guard(disk_files_.lock);
+  std::int32_t index = 0;
+  if (FindIn(disk_files_, old_name, index) || FindIn(disk_files_, target_name, index)) {
+    return -LEDRA_OSEACCES;
+  }
+  if (ReplaceFileByName(old_name, target_name)) return 0;
+  return -static_cast<std::int32_t>(SetLastOSError());
+}
+
 std::int32_t TDataEngine::DeleteFile(const std::string& name, bool in_memory) {
   bool handled = false;
   if (in_memory) {

@@ -189,6 +189,11 @@ bool RenameFileByName(const std::string& old_name, const std::string& new_name) 
       old_name, [&] { return os::MoveFileNoReplace(OSPath(old_name), OSPath(new_name)); });
 }
 
+bool ReplaceFileByName(const std::string& old_name, const std::string& target_name) {
+  return WithExclusiveClaim(
+      target_name, [&] { return os::RenameFile(OSPath(old_name), OSPath(target_name)); });
+}
+
 bool LockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t length) {
   if (!CheckRegion(handle, offset, length)) return false;
   const auto kind = handle.ReadOnly() ? os::RangeLockKind::kShared : os::RangeLockKind::kExclusive;

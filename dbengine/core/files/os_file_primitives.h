@@ -65,6 +65,9 @@ bool CloseFileHandle(OSFileHandle& handle);
 bool DeleteFileByName(const std::string& name);
 // Never replaces an existing file: a taken new name fails with EEXIST.
 bool RenameFileByName(const std::string& old_name, const std::string& new_name);
+// Renames the file over the target in one step, so that an opener finds the old target or the
+// new one whole; refused (EWOULDBLOCK) while any open holds the target.
+bool ReplaceFileByName(const std::string& old_name, const std::string& target_name);
 
 // Requires offset >= 0 and length >= 1 (anything else is refused).
 bool LockFileRegion(OSFileHandle& handle, std::int64_t offset, std::int64_t length);

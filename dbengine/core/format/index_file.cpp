@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "dbengine/core/base/md5.h"
@@ -177,6 +179,18 @@ std::vector<std::uint8_t> TIndexFile::EncodeIndexDescriptors() const {
   for (std::int32_t i = 0; i <= count; ++i) EncodeIndexDescriptor(descriptors_[i], entry(i));
   EncodeIndexDescriptor(descriptors_[kTextIndexEntry], entry(kTextIndexEntry));
   return area;
+}
+
+void TIndexFile::TakeIndexDescriptors(std::int32_t index_count,
+                                      std::span<const std::uint8_t> area) {
+  if (index_count < 0 || index_count > kMaxSecondaryIndexes ||
+      area.size() != static_cast<std::size_t>(kIndexDefinitionsSize)) {
+    throw std::out_of_range("index definitions");
+  }
+  header_.IndexCount = static_cast<std::uint8_t>(index_count);
+  DecodeIndexDescriptors(area);
+  definitions_changed_ = true;
+  Changed();
 }
 
 bool TIndexFile::WriteIndexDescriptors(bool force) {

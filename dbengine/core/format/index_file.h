@@ -133,6 +133,9 @@ class TIndexFile : public TBufferedFile {
   bool WriteIndexDescriptors(bool force);
   // The 32 definitions as stored, unencrypted.
   std::vector<std::uint8_t> EncodeIndexDescriptors() const;
+  // Takes the index count and the definitions (as EncodeIndexDescriptors gives them) of another
+  // file, to be written with the header: a rebuild into a fresh file starts from them.
+  void TakeIndexDescriptors(std::int32_t index_count, std::span<const std::uint8_t> area);
   // A remote table: the header image and the definitions area as the server sent them (no file
   // is open). 15002 for an area of another size.
   void ReadRemoteHeader(std::span<const std::uint8_t> header,
@@ -151,6 +154,11 @@ class TIndexFile : public TBufferedFile {
   // The keys were written in an older text order: an index of a table under a locale must be
   // built again before it is read.
   bool KeysInOlderOrder() const { return header_.KeyOrder != kCurrentKeyOrder; }
+  // The keys were found to hold in the current order as they are: the header says so.
+  void MarkKeysOfCurrentOrder() {
+    header_.KeyOrder = kCurrentKeyOrder;
+    MarkHeaderChanged();
+  }
 
   // Key insertions and removals made through this object, counted in memory only: a leaf
   // position noted after one change holds while the count stands.

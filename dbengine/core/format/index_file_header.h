@@ -15,8 +15,11 @@
 //   162    128  DataRootPages: 32 signed page numbers; only entry 31 is used (first page of
 //               the text-index parameter chain)
 //   290    1    HeaderChanged (ignored when read)
-//   291    1    KeyOrder: the text order the keys were written in; 0 for files written while
-//               texts under a locale told accents apart, kCurrentKeyOrder since
+//   291    1    KeyOrder, where the format's common layout has reserved zero: the text order
+//               the keys were written in. kCurrentKeyOrder (1) since texts under a locale
+//               compare without their accents; 0 in the files of the format's other writers
+//               (keys in the locale's order) and of this engine before (keys in the older
+//               order). A table under a locale marked 0 has its keys checked at open.
 //   292    220  reserved, zero
 #pragma once
 

@@ -78,6 +78,10 @@ std::string IndexDefinitionMended(const std::string& index_name, bool removed) {
          (removed ? ", error fixed and index removed" : ", error fixed");
 }
 
+std::string IndexDefinitionInvalid(const std::string& index_name) {
+  return "Invalid index definition for index " + index_name;
+}
+
 std::string InvalidNextRecordID(std::int32_t value, bool verify_only) {
   return "Invalid next available record ID of " + Number(value) + Fixed(verify_only);
 }

@@ -26,7 +26,9 @@ std::string UnexpectedRebuildError(const std::string& message, std::int32_t reco
                                    std::int32_t record_id);
 // A unique index whose definition the records show to be damaged, mended by the rebuild.
 inline constexpr const char* kPrimaryIndexMended = "Invalid primary index definition, error fixed";
+inline constexpr const char* kPrimaryIndexInvalid = "Invalid primary index definition";
 std::string IndexDefinitionMended(const std::string& index_name, bool removed);
+std::string IndexDefinitionInvalid(const std::string& index_name);
 std::string InvalidNextRecordID(std::int32_t value, bool verify_only);
 std::string InvalidNextAutoInc(std::int32_t value, bool verify_only);
 std::string InvalidRecordCount(std::int32_t value, bool verify_only);

@@ -61,6 +61,9 @@ class TTableRepair {
   void CheckBlobFields(std::span<std::uint8_t> record, std::int32_t slot, bool& write);
   void CheckIndexPages();
   void RebuildIndexes();
+  // Keys of an older text order: names each unique index whose records give equal keys in the
+  // current order, which a rebuild makes take them all.
+  void ListIndexesTakingEqualKeys();
   // Why a record's keys could not go in: its key of the index is taken (a collision in a
   // unique index) or cannot be built from the record (the message says why).
   struct TKeyProblem {

@@ -1,14 +1,19 @@
 // The index half of a verify or repair run: the pages and key counts of every index against
 // the active records, and the rebuild of all indexes from the records.
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dbengine/core/cursor/data_cursor.h"
 #include "dbengine/core/btree/index_tree.h"
+#include "dbengine/core/btree/key_layout.h"
 #include "dbengine/core/records/record_handle.h"
 #include "dbengine/core/engine/data_session.h"
 #include "dbengine/core/engine/data_table.h"
+#include "dbengine/core/engine/index_file_replacement.h"
 #include "dbengine/core/format/data_file.h"
 #include "dbengine/core/format/index_file.h"
 #include "dbengine/core/format/record_prefix.h"
@@ -49,6 +54,7 @@ void TTableRepair::RebuildIndexes() {
   const bool forced = options_.ForceIndexRebuild;
   if (options_.VerifyOnly) {
     Log(repair_text::kIndexesInvalid);
+    if (cursor_.KeysInOlderOrder()) ListIndexesTakingEqualKeys();
     if (!forced) result_ = false;
     return;
   }
@@ -57,14 +63,46 @@ void TTableRepair::RebuildIndexes() {
   cursor_.text_params_changed_ = true;
   TStepProgress progress(cursor_, repair_text::RebuildStep(forced),
                          cursor_.GetProgressStep());
+  // Built beside the old file and put in its place whole: a run killed midway leaves a table
+  // that opens.
+  TIndexFileReplacement fresh(*cursor_.Table());
   // Each mend leaves one unique index fewer, one index fewer, or the default primary index,
   // which keys every record: the builds come to an end.
   while (!BuildEveryIndex(progress)) {
   }
   progress.Finish();
+  cursor_.StoreTextIndexParams();
+  fresh.Commit();
   if (!forced) {
     Log(repair_text::kIndexesFixed);
     result_ = false;
+  }
+}
+
+void TTableRepair::ListIndexesTakingEqualKeys() {
+  try {
+    for (const TKeyLayout& layout : cursor_.IndexLayouts()) {
+      if (!layout.Unique()) continue;
+      const auto size = static_cast<std::size_t>(layout.KeySize());
+      std::vector<std::vector<std::uint8_t>> keys;
+      for (std::int32_t slot = 1; slot <= record_slots_; ++slot) {
+        const TRecordHandle stored(data_file_, slot);
+        if (stored->GetRecordStatus() != kRecordActive) continue;
+        layout.BuildKey(stored.Bytes(), keys.emplace_back(size));
+      }
+      const auto before = [&](const auto& a, const auto& b) {
+        return layout.CompareKeys(a.data(), b.data(), layout.KeySize()) < 0;
+      };
+      std::sort(keys.begin(), keys.end(), before);
+      const auto equal = [&](const auto& a, const auto& b) { return !before(a, b); };
+      if (std::adjacent_find(keys.begin(), keys.end(), equal) == keys.end()) continue;
+      const std::int32_t index = layout.IndexNumber();
+      Log(index == kPrimaryIndexEntry
+              ? std::string(repair_text::kPrimaryIndexInvalid)
+              : repair_text::IndexDefinitionInvalid(index_file_.GetIndexDescriptor(index).Name));
+    }
+  } catch (const std::exception&) {
+    // The record pass has reported what keeps a record from being keyed.
   }
 }
 

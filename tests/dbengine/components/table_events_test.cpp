@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "component_fixture.h"
@@ -91,6 +92,37 @@ TEST_F(TableEventsTest, AddingAUniqueIndexAsksBeforeDroppingDuplicates) {
   EXPECT_GT(progress_calls, 0);
   notes_.Open();
   EXPECT_EQ(notes_.RecordCount(), 4);
+}
+
+// An open that builds the keys of an older text order again reports a unique index that takes
+// equal keys now ('cafe' and 'caf\xE9' under German), every record kept.
+TEST_F(TableEventsTest, AnOpenThatRebuildsReportsAUniqueIndexTakingEqualKeys) {
+  CreateNotes(notes_, "Notes", 0);
+  for (const char* title : {"cafe", "caf\xE9"}) {
+    notes_.Append();
+    notes_.FieldByName("Title").SetAsString(title);
+    notes_.Post();
+  }
+  notes_.Close();
+  notes_.AddIndex("ByTitle", "Title", ixUnique);
+  database_.Close();  // the database keeps its tables open until then
+  // The files as an older engine left them under German: keys of the older order.
+  const auto put = [&](const std::string& file, std::streamoff at, const std::string& bytes) {
+    std::fstream stream(folder_.str() + "/" + file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(stream.is_open()) << file;
+    stream.seekp(at);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  put("Notes.dat", 189, std::string("\x07\x04\0\0", 4));
+  put("Notes.idx", 291, std::string(1, '\0'));
+  std::vector<std::pair<TDataLossCause, std::string>> reports;
+  notes_.OnDataLost = [&](classlib::TComponent&, TDataLossCause cause, const std::string& context,
+                          bool&, bool&) { reports.emplace_back(cause, context); };
+  database_.Open();
+  notes_.Open();
+  EXPECT_EQ(reports, (std::vector<std::pair<TDataLossCause, std::string>>{
+                         {dlKeyViolation, "ByTitle"}}));
+  EXPECT_EQ(notes_.RecordCount(), 2);
 }
 
 TEST_F(TableEventsTest, AlterAndOptimizeReportProgress) {
