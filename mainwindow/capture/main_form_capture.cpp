@@ -17,7 +17,6 @@
 namespace mainwindow {
 namespace {
 
-constexpr std::uint32_t kJoinNoticeMs = 100;
 constexpr std::uint32_t kDuplicateSoundSpacingMs = 500;
 
 // Limits are in thousands of bytes; the comparison is the unsigned one of 32-bit sizes.
@@ -37,21 +36,17 @@ TMainForm::CaptureCounts TMainForm::CaptureCounters() const {
 
 void TMainForm::zqClipboardMonitorChange(const desktop::ClipboardChange& change) {
   if (SessionEnding || WantsQuit) return;
-  // A copy made since the join: from now on the clipboard no longer shows what it held
-  // before, and every change is captured.
-  if (!change.SetBeforeWatching) CaptureResetPending = false;
-  ScheduleDelayedClipboardEvent(change.SetBeforeWatching);
+  ScheduleDelayedClipboardEvent(change);
 }
 
-void TMainForm::ScheduleDelayedClipboardEvent(bool set_before_join) {
-  if (!set_before_join || os::TickCountMs() - LastChainReestablishClock >= kJoinNoticeMs) {
+void TMainForm::ScheduleDelayedClipboardEvent(const desktop::ClipboardChange& change) {
+  if (CaptureJoin.TakeNotice(change, os::TickCountMs())) {
     TimerDelayedClipboardEvent.SetEnabled(false);
     TimerDelayedClipboardEvent.SetInterval(GetClipEventDelay());
     TimerDelayedClipboardEvent.SetEnabled(true);
     ++ClipEventsTriggeredCount;
     ++ClipEventsTriggeredTotal;
   } else {
-    // The notice that joining the watch brings at once is no copy.
     ++ClipEventsIgnoreCount;
   }
   TriggerStatsUpdate();
@@ -72,9 +67,8 @@ void TMainForm::HandleClipboardEvent(bool forced) {
     return;
   }
   if (!Initialised || CaptureBusy) return;
-  // Since the last join no notice has shown a copy: the clipboard holds what it held before,
-  // which is no new clip. The program's own copy command still captures what it copied.
-  if (CaptureResetPending && !forced) return;
+  // The program's own copy command still captures what it copied.
+  if (CaptureJoin.HoldsWhatWasThereBefore() && !forced) return;
   CaptureBusy = true;
   if (!TrackActiveWindow(true)) {
     // The program's own window is in front. What the program copied itself is passed over;

@@ -68,7 +68,7 @@ bool TMainForm::HandleSpecialReestablishApps(bool during_capture) {
   if (!IsSpecialReestablishApp(name)) return false;
   if (!during_capture && !IsChainBreakingApp(name)) return false;
   if (ReestablishedWindows.count(LastActiveWindow) != 0) return false;
-  LastChainReestablishClock = os::TickCountMs();
+  CaptureJoin.Rejoined(os::TickCountMs());
   ReestablishedWindows.insert(LastActiveWindow);
   DoReestablishClipChain("HandleSpecialReestablishApps1", false);
   return true;

@@ -162,9 +162,9 @@ void TMainForm::TakeSingleInstanceLock() {
 }
 
 void TMainForm::ResetCaptureClocks() {
-  CaptureResetPending = true;
   const std::uint32_t now = os::TickCountMs();
-  CaptureResetClock = LastClipEventClock = LastClipboardEventClock = LastChainReestablishClock = now;
+  CaptureJoin.Reset(now);
+  LastClipEventClock = now;
 }
 
 classlib::TDateTime TMainForm::GetCurrentDateTime() const { return classlib::Now(); }

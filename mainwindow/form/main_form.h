@@ -22,6 +22,7 @@
 #include "capture/clipboard_image_setter.h"
 #include "capture/push_keys.h"
 #include "actions/formatting/formatting_form.h"
+#include "mainwindow/capture/clipboard_join.h"
 #include "mainwindow/formatting/main_form_formatting_host.h"
 #include "mainwindow/group_tree/edit_group_form.h"
 #include "mainwindow/paste/get_filename_form.h"
@@ -605,7 +606,7 @@ class TMainForm : public classlib::TForm,
   static bool IsChainBreakingApp(const std::string& lower_file_name);
   void zqClipboardMonitorChange(const desktop::ClipboardChange& change);
   // set_before_join: the notice shows the clipboard as it was before the monitor joined.
-  void ScheduleDelayedClipboardEvent(bool set_before_join);
+  void ScheduleDelayedClipboardEvent(const desktop::ClipboardChange& change);
   void TimerDelayedClipboardEventTimer();
   void HandleDelayedClipboardEvent();
   void HandleClipboardEvent(bool forced);
@@ -1419,14 +1420,9 @@ class TMainForm : public classlib::TForm,
   // ErrorBoxCount as the database began to open: a start-up step's failure after a box of
   // this start-up is logged without another box.
   std::int32_t StartupErrorBoxMark = 0;
-  // When the capture clocks were last reset or the program last wrote the clipboard. The capture
-  // tells a join's notice by the clipboard's own time instead, so only the record is kept.
-  std::uint32_t CaptureResetClock = 0;
   std::uint32_t LastClipEventClock = 0;
-  std::uint32_t LastClipboardEventClock = 0;
-  std::uint32_t LastChainReestablishClock = 0;
-  // Set by a clock reset (each join); cleared by the first notice of a copy made since.
-  bool CaptureResetPending = false;
+  // Whether a change notice is a copy or what the clipboard held before the watch began.
+  ClipboardJoin CaptureJoin;
   std::int32_t MaxExcerptSize = 100;
   std::int32_t ReestablishPeriodMinutes = 1;
   classlib::TDateTime LastRecycleMoveTime;

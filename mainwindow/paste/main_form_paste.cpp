@@ -8,7 +8,6 @@
 #include "mainwindow/paste/key_script_source.h"
 #include "util/flag_scope.h"
 #include "mainwindow/settings/options_form.h"
-#include "platform/os/clock.h"
 #include "util/file_list_entry.h"
 #include "util/kv_existence.h"
 
@@ -144,7 +143,6 @@ bool TMainForm::RunPasteWriteFrame(const std::string& tag, const std::string& ot
     written = write();
     if (written) {
       PlayPasteSound();
-      CaptureResetClock = os::TickCountMs();
       ++PasteCount;
       ++PasteCountTotal;
     }

@@ -429,6 +429,15 @@ TEST_F(ProgramJourney, AFavouriteSearchIsInTheDropDownAfterARestart) {
 TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   testing_support::XEmbedTray tray(display_name());
   ASSERT_TRUE(WaitUntil([&] { return tray.Ready(); }, 10000, 50)) << "no notification area";
+  // The notification area is itself a popup: any other one (a start-up balloon, whose tail
+  // lies over the icon) is the program's.
+  std::vector<unsigned long> area_only = testing_support::MappedPopups(display_name());
+  std::ranges::sort(area_only);
+  const auto no_balloon = [&] {
+    std::vector<unsigned long> shown = testing_support::MappedPopups(display_name());
+    std::ranges::sort(shown);
+    return shown == area_only;
+  };
   StartProgram();
   ASSERT_TRUE(WaitForStartupDone());
   ASSERT_TRUE(WaitUntil([&] { return tray.DockedIcons() > 0; }, 30000, 100)) << "no tray icon";
@@ -440,12 +449,12 @@ TEST_F(ProgramJourney, ADoubleRightClickOnTheTrayIconSwitchesCaptureOffAndOn) {
   // pointer where each click leaves it, off the icon before its hint could show.
   ASSERT_EQ(RunXdotool(display_name(), {"mousemove", "--sync", "400", "400"}), 0);
   // A loaded machine may paint the docked icon once more after it first looks still: "on" is
-  // the picture that stays for two seconds.
+  // the picture that stays for two seconds with no balloon over it.
   std::string on;
   WaitUntil(
       [&] {
         std::string now = AreaPixels(icon);
-        const bool same = now == on;
+        const bool same = now == on && no_balloon();
         on = std::move(now);
         return same;
       },

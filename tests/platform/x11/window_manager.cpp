@@ -34,6 +34,55 @@ bool ManagerAnnounced(const x11::Connection& connection) {
       .has_value();
 }
 
+bool Framed(Display* display, Window window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return false;
+  if (children != nullptr) XFree(children);
+  XWindowAttributes attributes{};
+  return parent != root && XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+// A small window of the connection's own, destroyed with it.
+class ProbeWindow {
+ public:
+  explicit ProbeWindow(const x11::Connection& connection)
+      : display_(connection.display()),
+        window_(XCreateSimpleWindow(display_, connection.root(), 0, 0, 1, 1, 0, 0, 0)) {}
+  ~ProbeWindow() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ProbeWindow(const ProbeWindow&) = delete;
+  ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+  Window window() const { return window_; }
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
+// The manager announces itself before it has finished starting, and drops the map requests of
+// that time: a window mapped then is never shown. It is ready once a probe window, mapped anew
+// until then, gets its frame.
+bool FramesNewWindows(const x11::Connection& connection,
+                      std::chrono::steady_clock::time_point give_up) {
+  const ProbeWindow probe(connection);
+  while (std::chrono::steady_clock::now() < give_up) {
+    XMapWindow(connection.display(), probe.window());
+    XSync(connection.display(), False);
+    for (int look = 0; look < 10; ++look) {
+      if (Framed(connection.display(), probe.window())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> WindowManager::FindProgram() {
@@ -79,10 +128,22 @@ WindowManager::WindowManager(const std::string& program, const std::string& disp
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (!FramesNewWindows(connection, give_up)) {
+    EndChild(pid_);
+    pid_ = -1;
+    throw std::runtime_error("the window manager does not frame new windows");
+  }
 }
 
 WindowManager::~WindowManager() {
   EndChild(pid_);
+}
+
+bool FramedByWindowManager(const std::string& display_name, unsigned long window) {
+  const x11::Connection connection(display_name);
+  // A window that is gone is not framed.
+  x11::ErrorTrap trap(connection.display());
+  return Framed(connection.display(), static_cast<Window>(window)) && !trap.Failed();
 }
 
 std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window) {

@@ -15,8 +15,8 @@ class WindowManager {
   // The window manager's program on PATH; nothing when it is not installed.
   static std::optional<std::string> FindProgram();
 
-  // Starts it on the display and waits until it has taken the screen (it announces itself on
-  // the root window). Throws std::runtime_error when it does not.
+  // Starts it on the display and waits until it frames the windows mapped from then on. Throws
+  // std::runtime_error when it does not.
   WindowManager(const std::string& program, const std::string& display_name);
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
@@ -25,6 +25,9 @@ class WindowManager {
  private:
   pid_t pid_ = -1;
 };
+
+// Whether a window manager has framed the window: it is shown inside a frame of its own.
+bool FramedByWindowManager(const std::string& display_name, unsigned long window);
 
 // The names of the atoms in the window's _NET_WM_STATE; empty when it has none.
 std::vector<std::string> NetWmStateNames(const std::string& display_name, unsigned long window);
