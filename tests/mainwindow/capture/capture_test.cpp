@@ -100,7 +100,9 @@ TEST_F(CaptureTest, OnlyACopyMadeSinceARejoinIsCapturedHoweverSoon) {
     EXPECT_EQ(main().CaptureCounters().ignore - counts.ignore, row.scheduled ? 0u : 1u);
     RunFor(2000);
     EXPECT_EQ(RowCount() - rows_before, row.stored ? 1 : 0);
-    if (row.stored) EXPECT_EQ(Newest("ClipText"), text);
+    if (row.stored) {
+      EXPECT_EQ(Newest("ClipText"), text);
+    }
     desk().clipboard().SetNotifyDelay(sim::SimClipboard::kDefaultNotifyDelayMs);
   }
 }

@@ -269,7 +269,9 @@ TEST_F(X11ClipboardTest, EveryRequestOfAnotherProgramIsCountedAndEachReadOfTheDa
     SCOPED_TRACE(step.target);
     const auto pasted = RunXclip(display_name(), {"-selection", "clipboard", "-t", step.target, "-o"},
                                  "", [this] { clipboard->ProcessEvents(); });
-    if (step.served != nullptr) EXPECT_EQ(pasted.output, step.served);
+    if (step.served != nullptr) {
+      EXPECT_EQ(pasted.output, step.served);
+    }
     EXPECT_EQ(clipboard->ReadsByOtherPrograms() - reads, step.reads);
     EXPECT_EQ(clipboard->RequestsByOtherPrograms() - requests, step.requests);
   }
