@@ -89,7 +89,10 @@ void TMainForm::RestoreFromTray() {
   // Minimised by the program, or by the window manager (the view tells the form): restored.
   if (Placement.WindowState == classlib::wsMinimized) Placement.WindowState = classlib::wsNormal;
   Show();
-  BringToFront();
+  // Once started, a restore is the person asking to see the window: it comes to the front. The
+  // start's own showing leaves focus to the window manager, as for any new window, so that a
+  // program the person turned to meanwhile keeps it.
+  if (StartupComplete) BringToFront();
 }
 
 void TMainForm::DoOnMinimize() { Trace("TMainForm::DoOnMinimize"); }
