@@ -88,6 +88,21 @@ TEST_F(MainFormTest, SecondInstanceEndsAtItsFirstLoopPassAndTheFirstShowsItself)
   EXPECT_FALSE(first->loop.Terminated());
 }
 
+// Without a tray the start shows the window as any new window shows, leaving the focus to the
+// desktop: a program the person turned to while it started keeps the front. A later request to
+// show it brings it to the front.
+TEST_F(MainFormTest, TheStartShowsTheWindowWithoutTakingTheFront) {
+  ProgramInstance program(app_dir_);
+  program.platform.SetHasTray(false);
+  RunFor(program, 20);
+  WaitForBackup(program);
+  ASSERT_TRUE(program.main->IsStartupComplete());
+  EXPECT_TRUE(program.main->Visible());
+  EXPECT_EQ(program.main->FrontRequests(), 0u);
+  program.main->ShowFromOutside();
+  EXPECT_EQ(program.main->FrontRequests(), 1u);
+}
+
 // The lock lives in the configuration folder: starts with different runtime folders (two
 // sessions) still get one program per folder, and other folders are not held.
 TEST_F(MainFormTest, OneInstancePerConfigurationFolderWhateverTheRuntimeFolder) {
