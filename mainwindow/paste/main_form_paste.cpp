@@ -2,6 +2,8 @@
 // clipboard whole, from its image file or as (template) text, then pasted into the window the
 // user came from and, when the options say so, moved to the top. One paste at a time.
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -16,6 +18,26 @@ namespace mainwindow {
 namespace {
 
 constexpr std::int32_t kImageClipFormat = 1;
+
+// Whether the template puts in one of the clip's fields besides its text that holds anything:
+// the title, notes, keywords and source fields are filled by captures, appends and edits from
+// anywhere, so a text that takes one is not all the person's own writing.
+bool TemplateTakesOtherFields(const std::string& template_text,
+                              const TMainForm::PasteClipFields& fields) {
+  const std::pair<const char*, const std::string*> others[] = {
+      {"UserKeywords", &fields.UserKeywords}, {"Application", &fields.Application},
+      {"WindowTitle", &fields.WindowTitle},   {"Title", &fields.Title},
+      {"Notes", &fields.Description}};
+  for (const auto& [name, value] : others) {
+    if (value->empty()) continue;
+    const std::string placeholder = std::string("%") + name;
+    if (template_text.find(placeholder + "%") != std::string::npos ||
+        template_text.find(placeholder + ".withprefix%") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -70,6 +92,7 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
   const bool blob_placed = placed;
   if (formats == PlacedFormats::kImageFile) forceKeys = false;
   std::string clip_text = fields.ClipText;
+  KeyScriptSource source = KeyScriptSource::FromClip(fields.ClipType, fields.Application);
   if (!placed) {
     if (!templateName.empty() || useQuickTemplate ||
         options_->CheckBoxUseQuickTemplateEveryPaste.Checked()) {
@@ -82,6 +105,7 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
           template_text += line + "\r\n";
         }
       }
+      if (TemplateTakesOtherFields(template_text, fields)) source.written_here = false;
       clip_text = ApplyPasteTemplate(template_text, clip_text, index, fields);
     } else {
       Trace("paste mode text");
@@ -90,8 +114,7 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
     placed = true;
   }
   if (pasteIntoWindow && placed && LastActiveWindow != desktop::kNoWindow) {
-    CopyClipBoardToActiveWindow(clip_text, true, forceKeys, blob_placed,
-                                KeyScriptSource::FromClip(fields.ClipType, fields.Application));
+    CopyClipBoardToActiveWindow(clip_text, true, forceKeys, blob_placed, source);
   }
   if (placed && options_->CheckBoxUpdateDateOnPaste.Checked()) UpdateDateOfClipOnPaste(index);
   PasteBlob.clear();

@@ -248,6 +248,32 @@ TEST_F(PasteTest, OnlyThePersonsTypingKeepsAClipWrittenHere) {
   EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), written);
 }
 
+// A template pastes the person's own script unasked only while it takes nothing but the clip's
+// text and the moment: a title, notes or keywords may hold text put in from anywhere.
+TEST_F(PasteTest, AWrittenScriptThroughATemplateAsksWhenTheTemplateTakesAnotherField) {
+  const struct {
+    const char* name;
+    const char* template_line;
+    bool asks;
+  } rows[] = {{"the clip and the date", "%clip% %date%", false},
+              {"the clip's title", "%Title%", true},
+              {"the clip's notes with their prefix", "%clip%%Notes.withprefix%", true},
+              {"an empty field", "%clip%%UserKeywords%", false}};
+  const std::int32_t index = AddRow({.text = "{sendkeys}AB",
+                                     .title = "{sendkeys}^a{DEL}",
+                                     .description = "~evil",
+                                     .application = "",
+                                     .clip_type = kClipTypeWrittenHere});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    options().MemoQuickPasteTemplate.SetLines({row.template_line});
+    boxes_.questions.clear();
+    main().PasteClipByIndex(index, false, false, /*useQuickTemplate=*/true, "", true);
+    EXPECT_EQ(boxes_.questions.size(), row.asks ? 1u : 0u);
+    RunFor(1000);
+  }
+}
+
 // A quick note is the person's own only while all of its text was typed: text pasted into it,
 // or a rewrite by the program, makes it a copied text.
 TEST_F(PasteTest, AQuickNoteIsWrittenHereOnlyWhenAllOfItWasTyped) {
