@@ -32,12 +32,15 @@ void TMainForm::DoAddNoteClip() {
   std::string title = note_form.acEditTitle.Text();
   // The memo's lines end with CR LF, as a clip's do.
   std::string note = note_form.RichEditNote.Text();
-  if (note.empty() && !title.empty()) std::swap(note, title);
+  // The title line does not tell typing from a paste: a note taken from it is not known to be
+  // the person's own writing.
+  const bool note_from_title = note.empty() && !title.empty();
+  if (note_from_title) std::swap(note, title);
   if (LastNoteGroupId == -1 || note.empty()) return;
   if (title.empty()) title = BuildClipTitle(true, "", note, "");
   // The person's own note, unless text from elsewhere or a rewrite by the program went in.
   AddClipTextRow(note, title, LastNoteGroupId, GetGroupTitle(LastNoteGroupId), favorite,
-                 /*written_here=*/!note_form.NoteHoldsOtherText());
+                 /*written_here=*/!note_from_title && !note_form.NoteHoldsOtherText());
   if (options_ != nullptr && options_->CheckBoxPlaySoundOnMiscOperations.Checked()) {
     PlayCaptureSound();
   }

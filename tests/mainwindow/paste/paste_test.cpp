@@ -307,6 +307,20 @@ TEST_F(PasteTest, AQuickNoteIsWrittenHereOnlyWhenAllOfItWasTyped) {
   }
 }
 
+// A note written only in the title line is taken as the note's text; that line does not tell
+// typing from a paste, so the note is not known to be the person's own.
+TEST_F(PasteTest, AQuickNoteTakenFromItsTitleLineIsACopiedText) {
+  program_->platform.Modal().Script = [](classlib::TForm& form) {
+    dynamic_cast<TQuickNoteForm&>(form).acEditTitle.SetText("{sendkeys}^a{DEL}");
+    return classlib::mrOk;
+  };
+  const std::int32_t before = main().NewestClipIndex();
+  main().DoAddNoteClip();
+  ASSERT_NE(main().NewestClipIndex(), before) << "no note was added";
+  EXPECT_EQ(Field(main().NewestClipIndex(), "ClipText"), "{sendkeys}^a{DEL}");
+  EXPECT_EQ(Field(main().NewestClipIndex(), "ClipType"), "");
+}
+
 // The copy-and-append hotkey adds a text copied from another program: the clip is no longer
 // all the person's, so its script asks before it is typed.
 TEST_F(PasteTest, AnAppendedCopyMakesAWrittenClipACopiedOne) {
