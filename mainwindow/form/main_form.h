@@ -605,7 +605,6 @@ class TMainForm : public classlib::TForm,
   static bool IsSpecialReestablishApp(const std::string& lower_file_name);
   static bool IsChainBreakingApp(const std::string& lower_file_name);
   void zqClipboardMonitorChange(const desktop::ClipboardChange& change);
-  // set_before_join: the notice shows the clipboard as it was before the monitor joined.
   void ScheduleDelayedClipboardEvent(const desktop::ClipboardChange& change);
   void TimerDelayedClipboardEventTimer();
   void HandleDelayedClipboardEvent();
@@ -807,9 +806,14 @@ class TMainForm : public classlib::TForm,
 
   // Templates and paste as file.
   std::string LookupPasteTemplate(const std::string& name);
+  // took_other_fields (when given) tells whether the text took one of the clip's fields besides
+  // its text that held anything (title, notes, keywords, source program and window): those are
+  // filled by captures, appends and edits from anywhere.
   std::string ApplyPasteTemplate(const std::string& templateText, const std::string& clipText,
-                                 std::int32_t index, const PasteClipFields& fields);
-  static void ReplaceFieldVariable(std::string& text, const std::string& name,
+                                 std::int32_t index, const PasteClipFields& fields,
+                                 bool* took_other_fields = nullptr);
+  // Whether the variable's value went into the text.
+  static bool ReplaceFieldVariable(std::string& text, const std::string& name,
                                    const std::string& value);
   bool PasteClipAsFile(std::int32_t index);
   // Temporary files of paste as file that are still to be deleted (at the next paste as file

@@ -2,8 +2,6 @@
 // clipboard whole, from its image file or as (template) text, then pasted into the window the
 // user came from and, when the options say so, moved to the top. One paste at a time.
 #include <stdexcept>
-#include <string>
-#include <utility>
 
 #include "clipstore/clip_store.h"
 #include "mainwindow/form/main_form.h"
@@ -18,26 +16,6 @@ namespace mainwindow {
 namespace {
 
 constexpr std::int32_t kImageClipFormat = 1;
-
-// Whether the template puts in one of the clip's fields besides its text that holds anything:
-// the title, notes, keywords and source fields are filled by captures, appends and edits from
-// anywhere, so a text that takes one is not all the person's own writing.
-bool TemplateTakesOtherFields(const std::string& template_text,
-                              const TMainForm::PasteClipFields& fields) {
-  const std::pair<const char*, const std::string*> others[] = {
-      {"UserKeywords", &fields.UserKeywords}, {"Application", &fields.Application},
-      {"WindowTitle", &fields.WindowTitle},   {"Title", &fields.Title},
-      {"Notes", &fields.Description}};
-  for (const auto& [name, value] : others) {
-    if (value->empty()) continue;
-    const std::string placeholder = std::string("%") + name;
-    if (template_text.find(placeholder + "%") != std::string::npos ||
-        template_text.find(placeholder + ".withprefix%") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -105,8 +83,9 @@ bool TMainForm::PasteClipByIndex(std::int32_t index, bool plainText, bool forceK
           template_text += line + "\r\n";
         }
       }
-      if (TemplateTakesOtherFields(template_text, fields)) source.written_here = false;
-      clip_text = ApplyPasteTemplate(template_text, clip_text, index, fields);
+      bool took_other_fields = false;
+      clip_text = ApplyPasteTemplate(template_text, clip_text, index, fields, &took_other_fields);
+      if (took_other_fields) source.written_here = false;
     } else {
       Trace("paste mode text");
     }

@@ -1,6 +1,8 @@
 // TMainForm's paste templates (named ones from the options' template memo, the quick template)
 // filled with a clip's fields and the date, and paste as file: the clip written to (or its
 // image copied into) Database/Temp and handed to the target window as a one-file drop list.
+#include <utility>
+
 #include "actions/strftime_date.h"
 #include "actions/text_placeholders.h"
 #include "mainwindow/form/main_form.h"
@@ -50,25 +52,27 @@ std::string TMainForm::LookupPasteTemplate(const std::string& name) {
   return result;
 }
 
-void TMainForm::ReplaceFieldVariable(std::string& text, const std::string& name,
+bool TMainForm::ReplaceFieldVariable(std::string& text, const std::string& name,
                                      const std::string& value) {
   const std::string plain = "%" + name + "%";
   const std::string prefixed = "%" + name + ".withprefix%";
   if (!value.empty()) {
-    actions::ReplaceAllOccurrences(text, plain, value, false);
-    actions::ReplaceAllOccurrences(text, prefixed, name + ": " + value, false);
-    return;
+    const int put_in = actions::ReplaceAllOccurrences(text, plain, value, false) +
+                       actions::ReplaceAllOccurrences(text, prefixed, name + ": " + value, false);
+    return put_in > 0;
   }
   // The variable alone on a line of a CR LF text goes with both its line breaks.
   actions::ReplaceAllOccurrences(text, "\r\n" + plain + "\r\n", "", false);
   actions::ReplaceAllOccurrences(text, plain, "", false);
   actions::ReplaceAllOccurrences(text, prefixed + "\r\n", "", false);
   actions::ReplaceAllOccurrences(text, prefixed, "", false);
+  return false;
 }
 
 std::string TMainForm::ApplyPasteTemplate(const std::string& templateText,
                                           const std::string& clipText, std::int32_t index,
-                                          const PasteClipFields& fields) {
+                                          const PasteClipFields& fields,
+                                          bool* took_other_fields) {
   std::string text = templateText;
   const classlib::TDateTime now = GetCurrentDateTime();
   const classlib::TFormatSettings& settings = classlib::FormatSettings();
@@ -83,11 +87,15 @@ std::string TMainForm::ApplyPasteTemplate(const std::string& templateText,
       {"%Index%", std::to_string(index)},
   };
   for (const auto& [name, value] : moments) actions::ReplaceAllOccurrences(text, name, value, false);
-  ReplaceFieldVariable(text, "UserKeywords", fields.UserKeywords);
-  ReplaceFieldVariable(text, "Application", fields.Application);
-  ReplaceFieldVariable(text, "WindowTitle", fields.WindowTitle);
-  ReplaceFieldVariable(text, "Title", fields.Title);
-  ReplaceFieldVariable(text, "Notes", fields.Description);
+  const std::pair<const char*, const std::string*> other_fields[] = {
+      {"UserKeywords", &fields.UserKeywords}, {"Application", &fields.Application},
+      {"WindowTitle", &fields.WindowTitle},   {"Title", &fields.Title},
+      {"Notes", &fields.Description}};
+  bool took_other = false;
+  for (const auto& [name, value] : other_fields) {
+    if (ReplaceFieldVariable(text, name, *value)) took_other = true;
+  }
+  if (took_other_fields != nullptr) *took_other_fields = took_other;
   ReplaceFieldVariable(text, "ExcerptText", fields.ExcerptText);
   actions::ReplaceAllOccurrences(text, "%ExcerptText%", fields.ExcerptText, false);
   actions::ReplaceAllOccurrences(

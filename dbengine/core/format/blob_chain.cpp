@@ -384,10 +384,9 @@ TChainRead ReadChain(TBlobFile& file, TDataCursor* cursor, std::int32_t first_bl
         next = ReadInt32LE(std::span(image + kBlockNextAt, 4));
         const std::int32_t wanted = std::min(room, remaining);
         if (used > wanted) file.RaiseCorrupt();
-        const std::int32_t got = std::min(wanted, used);
-        *out++ = {image + kBlockHeaderSize, static_cast<std::size_t>(got)};
-        remaining -= got;
-        done = got < wanted || remaining == 0 || next == 0;
+        *out++ = {image + kBlockHeaderSize, static_cast<std::size_t>(used)};
+        remaining -= used;
+        done = used < wanted || remaining == 0 || next == 0;
       }
       views->resize(kept + static_cast<std::size_t>(number - from));
       read = total - remaining;

@@ -10,14 +10,6 @@
 #include "dbengine/core/verify/repair_messages.h"
 
 namespace dbe {
-namespace {
-
-// The block a chain's block at the position must link back to: 0 for the first.
-std::int32_t LinkBackAt(const std::vector<std::int32_t>& numbers, std::size_t position) {
-  return position == 0 ? 0 : numbers[position - 1];
-}
-
-}  // namespace
 
 bool TBlobChainVerifier::Seen(std::int32_t block) const {
   return std::binary_search(seen_.begin(), seen_.end(), block);
@@ -38,10 +30,8 @@ TBlobChainVerifier::TWalk TBlobChainVerifier::Walk(std::int32_t first_block, std
   const std::int32_t block_count = file_.GetLastBufferNumber();
   const std::int64_t room = file_.GetBufferDataSize();
   TWalk walk;
-  std::vector<std::int32_t> numbers;
   const auto note = [&](const TBlock& block) {
     walk.Blocks.push_back({block.Number, block.Used(), block.Previous()});
-    numbers.push_back(block.Number);
   };
   // A finding ends the chain at the current block, which stays only when its damage cannot
   // have reached its data.
@@ -69,7 +59,7 @@ TBlobChainVerifier::TWalk TBlobChainVerifier::Walk(std::int32_t first_block, std
       // A bad link alone leaves the data whole, unless the damage began at the header's start:
       // its link back is damaged too.
       const bool link_back_intact =
-          block.Previous() == LinkBackAt(numbers, numbers.size() - 1);
+          block.Previous() == walk.LinkBack(walk.Blocks.size() - 1);
       const std::int32_t next = block.Next();
       if (next > block_count || next <= 0) {
         end_chain(repair_text::kBlobBadPointer, link_back_intact);
@@ -126,7 +116,7 @@ std::size_t TBlobChainVerifier::WholeValueBlocks(const TWalk& walk) {
   if (walk.Cut && walk.ChainBlocks < walk.Blocks.size()) {
     const std::size_t left_out = walk.ChainBlocks;
     const bool linked = left_out == 0 ||
-                        walk.Blocks[left_out].Previous == walk.Blocks[left_out - 1].Number;
+                        walk.Blocks[left_out].Previous == walk.LinkBack(left_out);
     if (!linked) whole = std::min(whole, left_out - 1);
   }
   const std::int32_t block_count = file_.GetLastBufferNumber();
@@ -142,7 +132,7 @@ void TBlobChainVerifier::MendChain(const TWalk& walk, std::size_t chain_blocks, 
   const std::int32_t block_count = file_.GetLastBufferNumber();
   for (std::size_t i = 0; i < chain_blocks; ++i) {
     TBlobBlockHandle block(file_, walk.Blocks[i].Number);
-    const std::int32_t link_back = i == 0 ? 0 : walk.Blocks[i - 1].Number;
+    const std::int32_t link_back = walk.LinkBack(i);
     const std::int32_t found = block->Previous();
     if (found != link_back) {
       if (found < 0 || found > block_count) {

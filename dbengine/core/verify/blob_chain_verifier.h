@@ -55,6 +55,10 @@ class TBlobChainVerifier {
     bool Cut = false;
     std::size_t ChainBlocks = 0;
     bool Sound = true;
+    // The block the chain's block at the position must link back to: 0 for the first.
+    std::int32_t LinkBack(std::size_t position) const {
+      return position == 0 ? 0 : Blocks[position - 1].Number;
+    }
   };
 
   TWalk Walk(std::int32_t first_block, std::int64_t total, const TBlobChainOwner& owner,
